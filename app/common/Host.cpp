@@ -1,0 +1,230 @@
+#include "app/common/Host.h"
+
+#include <fmt/format.h>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Dump.h"
+#include "engine/platform/Log.h"
+#include "engine/store/MemoryPrefsStore.h"
+#include "engine/store/SqlitePrefsStore.h"
+#include "game/scenes/GameScenes.h"
+
+namespace pitlane::app {
+
+using namespace pitlane::engine;
+
+namespace {
+constexpr const char* RUNNER_CLOCK_FILE = "runner-clock.txt";
+
+// The window's device clock, moved by --clock-offset.
+class ShiftedClock : public Clock {
+public:
+    ShiftedClock(double offsetSeconds) : _offset(offsetSeconds) {}
+    DateTime Now() const override { return _device.Now().AddSeconds(_offset); }
+
+private:
+    DeviceClock _device;
+    double _offset;
+};
+
+std::optional<KeyCode> KeyByName(const std::string& name) {
+    if (name == "escape" || name == "back") return KeyCode::ESCAPE;
+    if (name == "left") return KeyCode::LEFT;
+    if (name == "right") return KeyCode::RIGHT;
+    if (name == "up") return KeyCode::UP;
+    if (name == "down") return KeyCode::DOWN;
+    if (name == "space") return KeyCode::SPACE;
+    if (name == "return" || name == "enter") return KeyCode::RETURN;
+    if (name == "f12") return KeyCode::F12;
+    return std::nullopt;
+}
+} // namespace
+
+Host::Host(HostOptions options) : _options(std::move(options)), _platform(_options.platform) {
+    _runtime = std::make_unique<Runtime>();
+    _dataDir = _options.dataDir.empty() ? SqlitePrefsStore::DefaultDataDir() : _options.dataDir;
+    if (_options.memoryStore)
+        _store = std::make_unique<MemoryPrefsStore>();
+    else
+        _store = SqlitePrefsStore::Open(_dataDir);
+
+    if (_options.fakeClock) {
+        // The runner's device clock follows game time and continues where the last run in this data folder
+        // stopped, so offline time is exactly what --clock-offset says and runs are reproducible.
+        _clockStart = DateTime::FromYMDHMS(2026, 1, 1, 12, 0, 0);
+        if (!_options.memoryStore) {
+            std::ifstream in(_dataDir / RUNNER_CLOCK_FILE);
+            long long ticks = 0;
+            if (in >> ticks && ticks > 0) _clockStart = DateTime::FromTicks(ticks);
+        }
+        _clockStart = _clockStart.AddSeconds(_options.clockOffsetSeconds);
+        _fakeClock = std::make_unique<FakeClock>(_clockStart);
+    } else {
+        _deviceClock = std::make_unique<ShiftedClock>(_options.clockOffsetSeconds);
+    }
+    Clock& device = _fakeClock ? static_cast<Clock&>(*_fakeClock) : *_deviceClock;
+    _cheatResistant = std::make_unique<CheatResistantClock>(device);
+    _random = std::make_unique<RandomStreams>(_options.seed);
+
+    _runtime->SetService<PrefsStore>(_store.get());
+    _runtime->SetService<Clock>(&device);
+    _runtime->SetService<CheatResistantClock>(_cheatResistant.get());
+    _runtime->SetService<RandomStreams>(_random.get());
+    _runtime->SetService<PlatformMode>(&_platform);
+}
+
+Host::~Host() {
+    SaveRunnerClock();
+    _runtime.reset();
+    ResetProcessState();
+}
+
+void Host::Boot() {
+    game::RegisterGameScenes();
+    _runtime->LoadFirstScene(0);
+}
+
+void Host::Frame() {
+    RunDueCommands();
+    _runtime->Step();
+    if (_fakeClock) _fakeClock->Set(_clockStart.AddSeconds(_runtime->time().unscaledTime));
+}
+
+bool Host::LoadScript(const std::string& text) {
+    ParsedScript parsed = ParseScript(text);
+    for (const auto& e : parsed.errors) LogSink::Error("script " + e);
+    _script = std::move(parsed.commands);
+    _nextCommand = 0;
+    return parsed.errors.empty();
+}
+
+bool Host::ScriptFinished() const { return _nextCommand >= _script.size() && _timedInput.empty(); }
+
+void Host::Pause(bool paused) { _runtime->SendApplicationPause(paused); }
+void Host::Focus(bool focused) { _runtime->SendApplicationFocus(focused); }
+void Host::Quit() {
+    if (!_runtime->quitRequested()) _runtime->SendApplicationQuit();
+}
+
+std::optional<Vector2> Host::PointOf(const std::string& pathOrPoint) const {
+    if (!pathOrPoint.empty() && pathOrPoint[0] == '@') {
+        float x = 0, y = 0;
+        char comma = 0;
+        std::istringstream in(pathOrPoint.substr(1));
+        if (in >> x >> comma >> y && comma == ',') return Vector2(x, y);
+        return std::nullopt;
+    }
+    GameObject* go = GameObject::Find(pathOrPoint);
+    if (!go) {
+        // Paths may start with the scene's name.
+        if (auto slash = pathOrPoint.find('/'); slash != std::string::npos)
+            go = GameObject::Find(pathOrPoint.substr(slash + 1));
+    }
+    return ScreenPointOf(go);
+}
+
+void Host::RunDueCommands() {
+    // Game time of the frame about to run.
+    double now = _runtime->time().time + Time::FRAME_SECONDS;
+    while (_nextCommand < _script.size() && _script[_nextCommand].at <= now + 1e-9) Execute(_script[_nextCommand++]);
+    for (auto it = _timedInput.begin(); it != _timedInput.end();) {
+        if (it->at <= now + 1e-9) {
+            _runtime->input().Queue(it->event);
+            it = _timedInput.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Host::Execute(const ScriptCommand& cmd) {
+    using Kind = InputEvent::Kind;
+    auto fail = [&](const std::string& why) { LogSink::Error(fmt::format("script line {}: {}", cmd.line, why)); };
+    const double frame = Time::FRAME_SECONDS;
+    if (cmd.verb == "tap") {
+        auto p = PointOf(cmd.args[0]);
+        if (!p) return fail("nothing to tap at " + cmd.args[0]);
+        _runtime->input().Queue({Kind::POINTER_MOVE, *p});
+        _runtime->input().Queue({Kind::POINTER_DOWN, *p});
+        _runtime->input().Queue({Kind::POINTER_UP, *p});
+    } else if (cmd.verb == "drag" || cmd.verb == "swipe") {
+        std::optional<Vector2> from, to;
+        if (cmd.verb == "drag") {
+            from = PointOf(cmd.args[0]);
+            to = PointOf(cmd.args[1]);
+            if (!from || !to) return fail("nothing to drag between " + cmd.args[0] + " and " + cmd.args[1]);
+        } else {
+            Vector2 centre(Screen::width() / 2.0f, Screen::height() / 2.0f);
+            Vector2 dir = cmd.args[0] == "left"    ? Vector2(-1, 0)
+                          : cmd.args[0] == "right" ? Vector2(1, 0)
+                          : cmd.args[0] == "up"    ? Vector2(0, 1)
+                                                   : Vector2(0, -1);
+            from = centre - dir * 200.0f;
+            to = centre + dir * 200.0f;
+        }
+        const int steps = cmd.verb == "drag" ? 12 : 6;
+        double start = _runtime->time().time + frame;
+        _runtime->input().Queue({Kind::POINTER_MOVE, *from});
+        _runtime->input().Queue({Kind::POINTER_DOWN, *from});
+        for (int i = 1; i <= steps; ++i) {
+            Vector2 p = *from + (*to - *from) * (static_cast<float>(i) / steps);
+            _timedInput.push_back({start + i * frame, {Kind::POINTER_MOVE, p}});
+        }
+        _timedInput.push_back({start + (steps + 1) * frame, {Kind::POINTER_UP, *to}});
+    } else if (cmd.verb == "key") {
+        auto key = KeyByName(cmd.args[0]);
+        if (!key) return fail("unknown key " + cmd.args[0]);
+        _runtime->input().Queue({Kind::KEY_DOWN, {}, *key});
+        _runtime->input().Queue({Kind::KEY_UP, {}, *key});
+    } else if (cmd.verb == "pause") {
+        Pause(true);
+    } else if (cmd.verb == "resume") {
+        Pause(false);
+    } else if (cmd.verb == "focus") {
+        Focus(true);
+    } else if (cmd.verb == "unfocus") {
+        Focus(false);
+    } else if (cmd.verb == "quit") {
+        Quit();
+    } else if (cmd.verb == "dump") {
+        if (!WriteDump(cmd.args[0])) fail("could not write " + cmd.args[0]);
+    }
+}
+
+nlohmann::ordered_json Host::Dump() const {
+    nlohmann::ordered_json out;
+    Scene scene = _runtime->activeScene();
+    out["frame"] = _runtime->time().frameCount;
+    out["time"] = _runtime->time().time;
+    out["scene"] = {{"buildIndex", scene.buildIndex}, {"name", scene.name}};
+    out["platform"] = PlatformModeName(_platform);
+    out["seed"] = _options.seed;
+    const Clock& device = _fakeClock ? static_cast<const Clock&>(*_fakeClock) : *_deviceClock;
+    out["deviceClock"] = device.Now().ToStoredText();
+    nlohmann::ordered_json prefs = nlohmann::ordered_json::object();
+    for (const auto& e : _store->Entries()) {
+        std::visit([&](const auto& v) { prefs[e.key] = v; }, e.value);
+    }
+    out["prefs"] = std::move(prefs);
+    out["game"] = DumpSections();
+    out["objects"] = DumpObjectTree();
+    return out;
+}
+
+bool Host::WriteDump(const std::filesystem::path& file) const {
+    std::ofstream outFile(file);
+    if (!outFile) return false;
+    outFile << Dump().dump(2) << "\n";
+    return static_cast<bool>(outFile);
+}
+
+void Host::SaveRunnerClock() {
+    if (!_fakeClock || _options.memoryStore) return;
+    std::error_code ec;
+    std::filesystem::create_directories(_dataDir, ec);
+    std::ofstream out(_dataDir / RUNNER_CLOCK_FILE);
+    out << _fakeClock->Now().Ticks() << "\n";
+}
+
+} // namespace pitlane::app

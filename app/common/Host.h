@@ -1,0 +1,83 @@
+#pragma once
+// Hosts the game for a front end: the runtime, the preferences store, the clocks, the random
+// streams and the platform mode; runs timed scripts through real input and writes state dumps.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/common/Script.h"
+#include "engine/core/Runtime.h"
+#include "engine/platform/Clock.h"
+#include "engine/platform/PlatformMode.h"
+#include "engine/platform/Random.h"
+#include "engine/store/PrefsStore.h"
+
+namespace pitlane::app {
+
+struct HostOptions {
+    std::filesystem::path dataDir;   // empty: the default user data folder
+    bool memoryStore = false;        // keep settings in memory only (tests)
+    bool fakeClock = true;           // runner: a clock that follows game time; window: the device clock
+    double clockOffsetSeconds = 0;   // jump of the device clock before start (offline time)
+    engine::PlatformMode platform = engine::PlatformMode::OTHER;
+    uint64_t seed = 1;
+};
+
+class Host {
+public:
+    explicit Host(HostOptions options);
+    ~Host();
+
+    // Registers the game's scenes and opens the start-up scene.
+    void Boot();
+    // Runs one frame: due script commands first, then the runtime's frame; the fake clock follows.
+    void Frame();
+
+    // Loads a script; returns false (with the errors logged) when a line could not be read.
+    bool LoadScript(const std::string& text);
+    bool ScriptFinished() const;
+
+    // Application events as a front end delivers them.
+    void Pause(bool paused);
+    void Focus(bool focused);
+    void Quit();
+    bool quitting() const { return _runtime->quitRequested(); }
+
+    nlohmann::ordered_json Dump() const;
+    bool WriteDump(const std::filesystem::path& file) const;
+
+    engine::Runtime& runtime() { return *_runtime; }
+    engine::PrefsStore& store() { return *_store; }
+    const std::filesystem::path& dataDir() const { return _dataDir; }
+
+    // Screen point of a widget or object path, as the script's tap uses it.
+    std::optional<engine::Vector2> PointOf(const std::string& pathOrPoint) const;
+
+private:
+    struct TimedEvent {
+        double at;
+        engine::InputEvent event;
+    };
+    void RunDueCommands();
+    void Execute(const ScriptCommand& cmd);
+    void SaveRunnerClock();
+
+    HostOptions _options;
+    std::filesystem::path _dataDir;
+    std::unique_ptr<engine::Runtime> _runtime;
+    std::unique_ptr<engine::PrefsStore> _store;
+    std::unique_ptr<engine::FakeClock> _fakeClock;
+    std::unique_ptr<engine::Clock> _deviceClock; // what the game sees as the device's clock
+    std::unique_ptr<engine::CheatResistantClock> _cheatResistant;
+    std::unique_ptr<engine::RandomStreams> _random;
+    engine::PlatformMode _platform;
+    std::vector<ScriptCommand> _script;
+    size_t _nextCommand = 0;
+    std::vector<TimedEvent> _timedInput;
+    engine::DateTime _clockStart;
+};
+
+} // namespace pitlane::app
