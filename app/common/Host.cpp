@@ -8,6 +8,7 @@
 #include "engine/platform/Log.h"
 #include "engine/store/MemoryPrefsStore.h"
 #include "engine/store/SqlitePrefsStore.h"
+#include "game/core/GamePaths.h"
 #include "game/scenes/GameScenes.h"
 
 namespace pitlane::app {
@@ -72,10 +73,40 @@ Host::Host(HostOptions options) : _options(std::move(options)), _platform(_optio
     _runtime->SetService<CheatResistantClock>(_cheatResistant.get());
     _runtime->SetService<RandomStreams>(_random.get());
     _runtime->SetService<PlatformMode>(&_platform);
+    game::GamePaths::SetDataDir(_dataDir);
+
+    // Platform services; a front end may replace the audio output and the screen capture.
+    _audioOut = std::make_unique<NullAudioOut>();
+    _mixer = std::make_unique<AudioMixer>();
+    _haptics = std::make_unique<RecordingHaptics>();
+    _deviceInfo = std::make_unique<SystemDeviceInfo>();
+    if (_options.openUrls)
+        _urlOpener = std::make_unique<XdgUrlOpener>();
+    else
+        _urlOpener = std::make_unique<RecordingUrlOpener>();
+    _screenCapture = std::make_unique<NullScreenCapture>();
+    _http = std::make_unique<CurlHttpClient>();
+    if (_options.memoryStore) {
+        _notifications = std::make_unique<MemoryNotifications>();
+        _analytics = std::make_unique<RecordingAnalyticsSink>();
+    } else {
+        _notifications = std::make_unique<FileNotifications>(_dataDir);
+        _analytics = std::make_unique<JsonLinesAnalyticsSink>(_dataDir / "analytics.jsonl", &device);
+    }
+    _runtime->SetService<AudioOut>(_audioOut.get());
+    _runtime->SetService<AudioMixer>(_mixer.get());
+    _runtime->SetService<Haptics>(_haptics.get());
+    _runtime->SetService<DeviceInfo>(_deviceInfo.get());
+    _runtime->SetService<UrlOpener>(_urlOpener.get());
+    _runtime->SetService<ScreenCapture>(_screenCapture.get());
+    _runtime->SetService<HttpClient>(_http.get());
+    _runtime->SetService<Notifications>(_notifications.get());
+    _runtime->SetService<AnalyticsSink>(_analytics.get());
 }
 
 Host::~Host() {
     SaveRunnerClock();
+    // The runtime goes first: its components may still talk to the services below.
     _runtime.reset();
     ResetProcessState();
 }
@@ -87,6 +118,7 @@ void Host::Boot() {
 
 void Host::Frame() {
     RunDueCommands();
+    _http->Poll();
     _runtime->Step();
     if (_fakeClock) _fakeClock->Set(_clockStart.AddSeconds(_runtime->time().unscaledTime));
 }

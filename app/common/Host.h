@@ -10,7 +10,15 @@
 
 #include "app/common/Script.h"
 #include "engine/core/Runtime.h"
+#include "engine/platform/Analytics.h"
+#include "engine/platform/Audio.h"
 #include "engine/platform/Clock.h"
+#include "engine/platform/DeviceInfo.h"
+#include "engine/platform/Haptics.h"
+#include "engine/platform/Http.h"
+#include "engine/platform/Notifications.h"
+#include "engine/platform/ScreenCapture.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/platform/PlatformMode.h"
 #include "engine/platform/Random.h"
 #include "engine/store/PrefsStore.h"
@@ -24,6 +32,7 @@ struct HostOptions {
     double clockOffsetSeconds = 0;   // jump of the device clock before start (offline time)
     engine::PlatformMode platform = engine::PlatformMode::OTHER;
     uint64_t seed = 1;
+    bool openUrls = false;           // window: open links with the desktop; runner: only record them
 };
 
 class Host {
@@ -74,6 +83,15 @@ private:
     std::unique_ptr<engine::CheatResistantClock> _cheatResistant;
     std::unique_ptr<engine::RandomStreams> _random;
     engine::PlatformMode _platform;
+    std::unique_ptr<engine::AudioOut> _audioOut;
+    std::unique_ptr<engine::AudioMixer> _mixer;
+    std::unique_ptr<engine::Haptics> _haptics;
+    std::unique_ptr<engine::DeviceInfo> _deviceInfo;
+    std::unique_ptr<engine::UrlOpener> _urlOpener;
+    std::unique_ptr<engine::ScreenCapture> _screenCapture;
+    std::unique_ptr<engine::HttpClient> _http;
+    std::unique_ptr<engine::Notifications> _notifications;
+    std::unique_ptr<engine::AnalyticsSink> _analytics;
     std::vector<ScriptCommand> _script;
     size_t _nextCommand = 0;
     std::vector<TimedEvent> _timedInput;

@@ -40,11 +40,14 @@ GameObject::GameObject(std::string name) : _name(std::move(name)) {}
 GameObject::~GameObject() = default;
 
 GameObject* GameObject::Create(std::string name, Transform* parent) {
+    return CreateWithTransform(std::move(name), std::make_unique<Transform>(), parent);
+}
+
+GameObject* GameObject::CreateWithTransform(std::string name, std::unique_ptr<Transform> transform, Transform* parent) {
     GameObject* go = Runtime::Current().NewObject(std::move(name));
-    auto t = std::make_unique<Transform>();
-    Transform* raw = t.get();
-    go->AttachComponent(std::move(t));
+    Transform* raw = transform.get();
     go->_transform = raw;
+    go->AttachComponent(std::move(transform));
     if (parent) raw->SetParent(parent, false);
     return go;
 }
@@ -158,6 +161,13 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
                               safeDiv(worldScale.z, parentScale.z));
     }
     if (wasActive != gameObject()->activeInHierarchy()) Runtime::Current().OnActivationChanged(gameObject(), wasActive);
+    std::function<void(Transform*)> notify = [&](Transform* t) {
+        GameObject* go = t->gameObject();
+        for (size_t i = 0; i < go->_components.size(); ++i)
+            if (go->_components[i]->IsAlive()) go->_components[i]->OnTransformParentChanged();
+        for (Transform* c : t->_children) notify(c);
+    };
+    notify(this);
 }
 
 int Transform::GetSiblingIndex() const {

@@ -46,6 +46,8 @@ public:
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationFocus(bool /*focused*/) {}
     virtual void OnApplicationQuit() {}
+    // After the object's transform (or one above it) got a new parent.
+    virtual void OnTransformParentChanged() {}
 
     // Adds this component's visible state to a dump of the object tree (runner, tests).
     virtual void Describe(nlohmann::ordered_json& /*out*/) const {}
@@ -150,6 +152,8 @@ public:
     // Creates an object whose transform is of type T (RectTransform for UI).
     template <class T>
     static GameObject* CreateWith(std::string name, Transform* parent = nullptr);
+    static GameObject* CreateWithTransform(std::string name, std::unique_ptr<Transform> transform,
+                                           Transform* parent = nullptr);
 
     ~GameObject() override;
 
@@ -226,16 +230,7 @@ void ForEachObject(const std::function<bool(GameObject*)>& visit);
 
 template <class T>
 GameObject* GameObject::CreateWith(std::string name, Transform* parent) {
-    GameObject* go = Create(std::move(name), nullptr);
-    // Swap the plain transform for the requested kind before anything else is added.
-    auto t = std::make_unique<T>();
-    T* raw = t.get();
-    go->_components.clear();
-    go->_transform = nullptr;
-    go->AttachComponent(std::move(t));
-    go->_transform = raw;
-    if (parent) raw->SetParent(parent, false);
-    return go;
+    return CreateWithTransform(std::move(name), std::make_unique<T>(), parent);
 }
 
 template <class T, class... Args>
@@ -257,7 +252,7 @@ template <class T>
 std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : _components)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = dynamic_cast<T*>(c.get()); t && c->IsAlive()) out.push_back(t);
     return out;
 }
 

@@ -364,7 +364,7 @@ void Runtime::ForEachLiveComponent(F&& f) {
     size_t n = _components.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = _components[i];
-        if (!c || !c->IsAlive() || !c->_started || c->_pendingDestroy) continue;
+        if (!c || !c->IsAlive() || !c->_started || c->_pendingDestroy || c->gameObject()->_pendingDestroy) continue;
         if (!c->isActiveAndEnabled()) continue;
         f(c);
     }
@@ -376,7 +376,9 @@ void Runtime::RunStarts() {
     // Starting may create or enable more components; those start in this pass too.
     for (size_t i = 0; i < _pendingStart.size(); ++i) {
         Component* c = _pendingStart[i];
-        if (!c->IsAlive() || c->_started || c->_pendingDestroy || !c->isActiveAndEnabled()) continue;
+        if (!c->IsAlive() || c->_started || c->_pendingDestroy || c->gameObject()->_pendingDestroy ||
+            !c->isActiveAndEnabled())
+            continue;
         c->_started = true;
         c->Start();
     }

@@ -22,7 +22,8 @@ engine::DateTime FallbackNow(const char* which) {
 
 engine::DateTime GameClock::UnbiasedNow() {
     if (engine::Runtime::HasCurrent())
-        if (auto* clock = engine::Runtime::Current().GetService<engine::CheatResistantClock>()) return clock->Now();
+        if (auto* clock = engine::Runtime::Current().GetService<engine::CheatResistantClock>())
+            return clock->Now();
     return FallbackNow("cheat-resistant");
 }
 

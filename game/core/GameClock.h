@@ -7,7 +7,7 @@
 namespace pitlane::game {
 
 class GameClock {
-public:
+  public:
     // Now on the cheat-resistant clock (device time minus the stored offset).
     static engine::DateTime UnbiasedNow();
     // Now on the device clock.

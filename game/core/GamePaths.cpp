@@ -1,8 +1,8 @@
 #include "game/core/GamePaths.h"
 
-#include <cstdlib>
-
 #include "engine/core/Runtime.h"
+
+#include <cstdlib>
 
 namespace pitlane::game {
 
@@ -26,10 +26,16 @@ std::filesystem::path GamePaths::AssetsDir() {
 #endif
 }
 
-void GamePaths::SetAssetsDir(std::filesystem::path dir) { g_assetsOverride = std::move(dir); }
+void GamePaths::SetAssetsDir(std::filesystem::path dir) {
+    g_assetsOverride = std::move(dir);
+}
 
-const std::filesystem::path& GamePaths::DataDir() { return g_dataDir; }
+const std::filesystem::path& GamePaths::DataDir() {
+    return g_dataDir;
+}
 
-void GamePaths::SetDataDir(std::filesystem::path dir) { g_dataDir = std::move(dir); }
+void GamePaths::SetDataDir(std::filesystem::path dir) {
+    g_dataDir = std::move(dir);
+}
 
 } // namespace pitlane::game

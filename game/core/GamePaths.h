@@ -7,7 +7,7 @@
 namespace pitlane::game {
 
 class GamePaths {
-public:
+  public:
     // The assets folder: the override if set, else the PITLANE_ASSETS environment variable, else the
     // folder the build was configured with.
     static std::filesystem::path AssetsDir();
