@@ -1,0 +1,128 @@
+#include "game/core/GameController.h"
+
+#include "engine/core/Dump.h"
+#include "engine/core/Input.h"
+#include "engine/core/Time.h"
+#include "engine/math/Math.h"
+#include "engine/platform/Log.h"
+#include "game/core/BackButton.h"
+#include "game/core/CoreHooks.h"
+#include "game/core/GameClock.h"
+#include "game/core/ZeltPlayerPrefs.h"
+
+#include <fmt/format.h>
+#include <string>
+#include <vector>
+
+namespace pitlane::game {
+
+std::int32_t GameController::numSessions = 0;
+double GameController::numCoins = 0;
+double GameController::numGems = 0;
+double GameController::numUltraCurrency = 0;
+double GameController::totalCoinEarnings = 0;
+
+const bool GameController::_resetRegistered = engine::RegisterProcessReset([] {
+    numSessions = 0;
+    numCoins = 0;
+    numGems = 0;
+    numUltraCurrency = 0;
+    totalCoinEarnings = 0;
+});
+
+namespace {
+// The runner's and the tests' view of the counters.
+const bool g_dumpRegistered = [] {
+    engine::RegisterDumpSection("currencies", [](nlohmann::ordered_json& out) {
+        out["coins"] = GameController::numCoins;
+        out["gems"] = GameController::numGems;
+        out["ultra"] = GameController::numUltraCurrency;
+        out["totalCoinEarnings"] = GameController::totalCoinEarnings;
+        out["numSessions"] = GameController::numSessions;
+    });
+    return true;
+}();
+} // namespace
+
+void GameController::GetCoins(double amount) {
+    if (amount > 0) {
+        totalCoinEarnings += amount;
+        ZeltPlayerPrefs::SetDouble("totalCoinEarnings", totalCoinEarnings);
+    }
+    numCoins = engine::RoundMoney(numCoins + amount);
+    ZeltPlayerPrefs::SetDouble("numCoins", numCoins);
+    RedrawCurrencyDisplay();
+}
+
+void GameController::GetGems(double amount) {
+    numGems = engine::RoundMoney(numGems + amount);
+    ZeltPlayerPrefs::SetDouble("numGems", numGems);
+    RedrawCurrencyDisplay();
+}
+
+void GameController::GetUltraCurrency(double amount) {
+    numUltraCurrency = engine::RoundMoney(numUltraCurrency + amount);
+    ZeltPlayerPrefs::SetDouble("numUltraCurrency", numUltraCurrency);
+    RedrawCurrencyDisplay();
+}
+
+void GameController::RedrawCurrencyDisplay() {
+    if (auto* display = CurrencyDisplayHook::Current()) display->UpdateUI();
+}
+
+void GameController::GiveVipGems() {
+    if (auto* display = CurrencyDisplayHook::Current()) {
+        display->GiveRewardedGems(100, 1, 0.65f, 50, 1.5f, 0, 360, 1, true);
+        return;
+    }
+    engine::LogSink::Warning("GiveVipGems: no currency display to fly the 100 gems in; nothing granted");
+}
+
+void GameController::RepairBossRace() {
+    const int highestTrack = ZeltPlayerPrefs::GetInt("highestTrack", 0);
+    const int beatBossRace = ZeltPlayerPrefs::GetInt("beatBossRace", -1);
+    if (beatBossRace >= highestTrack) ZeltPlayerPrefs::SetInt("beatBossRace", highestTrack - 1);
+}
+
+void GameController::LoadCounters() {
+    numSessions = ZeltPlayerPrefs::GetInt("numSessions", 0) + 1;
+    ZeltPlayerPrefs::SetInt("numSessions", numSessions);
+    numCoins = engine::RoundMoney(ZeltPlayerPrefs::GetDouble("numCoins", 1000));
+    numGems = engine::RoundMoney(ZeltPlayerPrefs::GetDouble("numGems", 0));
+    numUltraCurrency = engine::RoundMoney(ZeltPlayerPrefs::GetDouble("numUltraCurrency", 0));
+    totalCoinEarnings = engine::RoundMoney(ZeltPlayerPrefs::GetDouble("totalCoinEarnings", 0));
+    RedrawCurrencyDisplay();
+}
+
+void GameController::Awake() {
+    Singleton<GameController>::Awake();
+    // A duplicate runs these too: the session count rises and the counters are read again.
+    RepairBossRace();
+    LoadCounters();
+}
+
+void GameController::Start() {
+    engine::LogSink::Info(std::string(49, '>') + " Unbiased now is " +
+                          GameClock::UnbiasedNow().ToGeneralText());
+}
+
+void GameController::Update() {
+    const double now = engine::Time::timeAsDouble();
+    if (now >= _nextLeaderboardPost) {
+        if (auto* poster = LeaderboardPostHook::Current()) poster->PostLifetimeEarnings(totalCoinEarnings);
+        _nextLeaderboardPost = now + LEADERBOARD_POST_PERIOD;
+    }
+    if (engine::Input::GetKeyUp(engine::KeyCode::ESCAPE)) PressBackButton();
+}
+
+void GameController::PressBackButton() {
+    BackButton* winner = nullptr;
+    for (BackButton* candidate : engine::GameObject::FindObjectsOfType<BackButton>()) {
+        if (!candidate->IsPressable()) continue;
+        // Strictly greater: of equal priorities the first one found stays.
+        if (!winner || candidate->priority > winner->priority) winner = candidate;
+    }
+    if (winner) winner->Press();
+}
+
+} // namespace pitlane::game

@@ -1,0 +1,294 @@
+#include "game/core/Util.h"
+
+#include "engine/core/Runtime.h"
+#include "engine/math/Math.h"
+#include "game/core/GameClock.h"
+#include "game/core/NumberText.h"
+#include "game/core/ZeltPlayerPrefs.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace pitlane::game {
+
+using engine::Transform;
+
+Util::E_LOGLEVEL Util::LogLevel = Util::E_LOGLEVEL::OFF;
+const std::array<std::string, 6> Util::postfixes = {"", "K", "M", "B", "T", "Q"};
+std::function<double()> Util::maxEarningsPerSecond;
+
+namespace {
+constexpr std::int64_t SUFFIX_STEP = 1'000'000;
+
+std::optional<std::vector<std::string>> g_extraPostfixes;
+double g_highestPossibleEarnings = 0;
+double g_highestPossibleEarningsForMe = 0;
+std::int64_t g_highestPossibleRepresentation = 0;
+std::int64_t g_highestPossibleRepresentationForMe = 0;
+engine::RandomStream g_fallbackStream(0);
+
+const bool g_resetRegistered = engine::RegisterProcessReset([] {
+    Util::LogLevel = Util::E_LOGLEVEL::OFF;
+    Util::maxEarningsPerSecond = nullptr;
+    g_extraPostfixes.reset();
+    g_highestPossibleEarnings = 0;
+    g_highestPossibleEarningsForMe = 0;
+    g_highestPossibleRepresentation = 0;
+    g_highestPossibleRepresentationForMe = 0;
+    g_fallbackStream.Reseed(0);
+});
+
+// "1234" -> "1,234"; heads of 4 to 6 characters get one comma before their last three.
+std::string WithThousandsComma(std::string head) {
+    if (head.size() >= 4 && head.size() <= 6) head.insert(head.size() - 3, ",");
+    return head;
+}
+
+std::int32_t ClampToInt32(std::int64_t v) {
+    if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Digits read as a number, saturating far beyond anything the int form can hold.
+std::int64_t ReadDigits(std::string_view digits) {
+    std::int64_t n = 0;
+    for (char c : digits) {
+        if (n > std::numeric_limits<std::int64_t>::max() / 20)
+            return std::numeric_limits<std::int64_t>::max() / 20;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+} // namespace
+
+const std::vector<std::string>& Util::ExtraPostfixes() {
+    if (!g_extraPostfixes) {
+        std::vector<std::string> table;
+        table.reserve(26 * 26);
+        for (char first = 'a'; first <= 'z'; ++first)
+            for (char second = 'a'; second <= 'z'; ++second)
+                table.push_back(std::string{first, second});
+        g_extraPostfixes = std::move(table);
+        engine::LogSink::Info(Format("额外的后缀长度 {0},用于金币单位", g_extraPostfixes->size()));
+    }
+    return *g_extraPostfixes;
+}
+
+std::string Util::FormattedCurrency(double amount, bool space) {
+    const std::string sep = space ? " " : "";
+    if (std::isnan(amount)) return "0" + sep;
+    // The magnitude is formatted and the sign put in front, so a minus never counts among the digits.
+    const bool negative = amount < 0;
+    const double magnitude = std::fabs(amount);
+    std::string result;
+    if (magnitude > std::numeric_limits<double>::max()) {
+        result = "999,999xx";
+    } else {
+        const std::string digits = FixedDecimalText(magnitude, 0);
+        const size_t length = digits.size();
+        std::string head = length < 7 ? digits : digits.substr(0, (length - 7) % 3 + 4);
+        head = WithThousandsComma(std::move(head));
+        const size_t i = length < 7 ? 0 : (length - 7) / 3 + 1;
+        if (i < postfixes.size())
+            result = head + sep + postfixes[i];
+        else if (i - postfixes.size() < ExtraPostfixes().size())
+            result = head + sep + ExtraPostfixes()[i - postfixes.size()];
+        else
+            result = head + sep + "xx";
+        if (digits == "0") return result;
+    }
+    return negative ? "-" + result : result;
+}
+
+std::int32_t Util::LeaderboardRepresentationFromFormattedScore(std::string_view text) {
+    std::string s;
+    for (char c : text)
+        if (c != ',' && c != ' ') s.push_back(c);
+    bool negative = false;
+    std::string_view rest = s;
+    if (!rest.empty() && rest.front() == '-') {
+        negative = true;
+        rest.remove_prefix(1);
+    }
+    size_t runStart = 0;
+    while (runStart < rest.size() && IsDigit(rest[runStart]))
+        ++runStart;
+    std::int64_t value = ReadDigits(rest.substr(0, runStart));
+    if (runStart < rest.size()) {
+        size_t runEnd = runStart;
+        while (runEnd < rest.size() && !IsDigit(rest[runEnd]))
+            ++runEnd;
+        const std::string_view run = rest.substr(runStart, runEnd - runStart);
+        bool matched = false;
+        for (size_t k = 1; k < postfixes.size() && !matched; ++k)
+            if (run == postfixes[k]) {
+                value += static_cast<std::int64_t>(k) * SUFFIX_STEP;
+                matched = true;
+            }
+        const auto& extra = ExtraPostfixes();
+        for (size_t j = 0; j < extra.size() && !matched; ++j)
+            if (run == extra[j]) {
+                value += static_cast<std::int64_t>(postfixes.size() + j) * SUFFIX_STEP;
+                matched = true;
+            }
+    }
+    return ClampToInt32(negative ? -value : value);
+}
+
+std::string Util::FormattedScoreFromLeaderboardRepresentation(std::int32_t value, bool space) {
+    std::int64_t v = value;
+    const bool negative = v < 0;
+    if (negative) v = -v;
+    const std::int64_t k = v / SUFFIX_STEP;
+    std::string suffix;
+    if (k < static_cast<std::int64_t>(postfixes.size()))
+        suffix = postfixes[static_cast<size_t>(k)];
+    else if (k - static_cast<std::int64_t>(postfixes.size()) <
+             static_cast<std::int64_t>(ExtraPostfixes().size()))
+        suffix = ExtraPostfixes()[static_cast<size_t>(k) - postfixes.size()];
+    else
+        suffix = "xx";
+    std::string out = WithThousandsComma(std::to_string(v % SUFFIX_STEP)) + (space ? " " : "") + suffix;
+    return negative ? "-" + out : out;
+}
+
+double Util::highestPossibleEarnings() {
+    if (g_highestPossibleEarnings == 0 && maxEarningsPerSecond) {
+        const engine::DateTime since = engine::DateTime::FromYMDHMS(2019, 5, 1, 0, 0, 0);
+        g_highestPossibleEarnings =
+            maxEarningsPerSecond() * 15 * 100 * GameClock::UnbiasedNow().SecondsSince(since);
+    }
+    return g_highestPossibleEarnings;
+}
+
+double Util::highestPossibleEarningsForMe() {
+    if (g_highestPossibleEarningsForMe == 0 && maxEarningsPerSecond) {
+        const engine::DateTime now = GameClock::UnbiasedNow();
+        const engine::DateTime launch = ZeltPlayerPrefs::GetTime("launchDate", now.AddDays(-7));
+        g_highestPossibleEarningsForMe = maxEarningsPerSecond() * 15 * 100 * now.SecondsSince(launch);
+    }
+    return g_highestPossibleEarningsForMe;
+}
+
+std::int64_t Util::highestPossibleLeaderboardRepresentation() {
+    if (g_highestPossibleRepresentation == 0) {
+        g_highestPossibleRepresentation =
+            LeaderboardRepresentationFromFormattedScore(FormattedCurrency(highestPossibleEarnings(), true));
+        LogFormat("<color=red>Highest possible leaderboard representation = {0}</color>",
+                  g_highestPossibleRepresentation);
+    }
+    return g_highestPossibleRepresentation;
+}
+
+std::int64_t Util::highestPossibleLeaderboardRepresentationForMe() {
+    if (g_highestPossibleRepresentationForMe == 0) {
+        g_highestPossibleRepresentationForMe = LeaderboardRepresentationFromFormattedScore(
+            FormattedCurrency(highestPossibleEarningsForMe(), true));
+        LogFormat("<color=red>Highest possible leaderboard representation FOR ME = {0}</color>",
+                  g_highestPossibleRepresentationForMe);
+    }
+    return g_highestPossibleRepresentationForMe;
+}
+
+bool Util::IsLegitimateLeaderboardRepresentation(std::int64_t /*score*/, bool /*forMe*/) {
+    return false;
+}
+
+std::string Util::TimeToString(float seconds, bool includeHour) {
+    if (!(seconds > 0)) return "00:00:00";
+    // Whole seconds, held in 64 bits so that no float reaches an overflow.
+    const double clamped = std::min(static_cast<double>(seconds), 9.0e15);
+    const std::int64_t whole = static_cast<std::int64_t>(std::floor(clamped));
+    const std::int64_t secs = whole % 60;
+    if (includeHour) {
+        const std::int64_t hours = static_cast<std::int64_t>(std::floor(clamped / 3600.0));
+        const std::int64_t minutes = (whole % 3600) / 60;
+        return fmt::format("{}:{:02}:{:02}", hours, minutes, secs);
+    }
+    const std::int64_t minutes = static_cast<std::int64_t>(std::floor(clamped / 60.0));
+    return fmt::format("{:02}:{:02}", minutes, secs);
+}
+
+std::string Util::OrdinalSuffix(int n) {
+    const int mod10 = n % 10;
+    const int mod100 = n % 100;
+    const char* suffix = "th";
+    if (mod10 == 1 && mod100 != 11)
+        suffix = "st";
+    else if (mod10 == 2 && mod100 != 12)
+        suffix = "nd";
+    else if (mod10 == 3 && mod100 != 13)
+        suffix = "rd";
+    return fmt::format("{}{}", n, suffix);
+}
+
+engine::RandomStream& Util::Random() {
+    if (engine::Runtime::HasCurrent())
+        if (auto* streams = engine::Runtime::Current().GetService<engine::RandomStreams>())
+            return streams->Stream("util");
+    return g_fallbackStream;
+}
+
+size_t Util::WeightedIndex(const std::vector<float>& weights, float draw) {
+    float total = 0;
+    for (size_t i = 0; i < weights.size(); ++i) {
+        total += weights[i];
+        if (draw <= total) return i;
+    }
+    return 0;
+}
+
+engine::WaitSpec Util::WaitForSeconds(float seconds, float round) {
+    round = std::max(round, 0.1f);
+    if (round > seconds) return engine::Wait::Seconds(seconds);
+    const float steps = static_cast<float>(engine::RoundToInt(seconds / round));
+    const float key = std::max(round * steps, round);
+    return engine::Wait::Seconds(key);
+}
+
+void Util::SetLayerRecursively(engine::GameObject* obj, int layer) {
+    if (!obj) return;
+    obj->SetLayer(layer);
+    for (Transform* child : obj->transform()->children())
+        SetLayerRecursively(child->gameObject(), layer);
+}
+
+Transform* Util::FindChildRecursive(Transform* t, std::string_view name) {
+    if (!t) return nullptr;
+    if (t->gameObject()->name() == name) return t;
+    for (Transform* child : t->children())
+        if (Transform* found = FindChildRecursive(child, name)) return found;
+    return nullptr;
+}
+
+Transform* Util::FindDeepChild(Transform* t, std::string_view name) {
+    if (!t) return nullptr;
+    if (Transform* direct = t->Find(name)) return direct;
+    for (Transform* child : t->children())
+        if (Transform* found = FindDeepChild(child, name)) return found;
+    return nullptr;
+}
+
+void Util::GetTransformList(Transform* t, std::vector<Transform*>& list) {
+    if (!t) return;
+    for (Transform* child : t->children())
+        GetTransformList(child, list);
+    list.push_back(t);
+}
+
+Transform* Util::GetRootTransform(Transform* t) {
+    return t ? t->root() : nullptr;
+}
+
+float Util::AngleSigned(const engine::Vector3& a, const engine::Vector3& b, const engine::Vector3& normal) {
+    return std::atan2(glm::dot(normal, glm::cross(a, b)), glm::dot(a, b)) * engine::RAD2DEG;
+}
+
+} // namespace pitlane::game

@@ -1,0 +1,76 @@
+#pragma once
+// The typed layer over the platform's preferences store through which the game keeps its settings and
+// progress: fixed text forms for doubles and date-times, batched money writes (at most every 5 s), and
+// the verification value "ver" over a few important keys, checked at start and rewritten at each save.
+
+#include "engine/platform/DateTime.h"
+#include "game/core/Singleton.h"
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pitlane::engine {
+class PrefsStore;
+}
+
+namespace pitlane::game {
+
+class ZeltPlayerPrefs : public Singleton<ZeltPlayerPrefs> {
+  public:
+    const char* TypeName() const override { return "ZeltPlayerPrefs"; }
+
+    // Pending double writes, at most one per key; they reach the store at the next flush or Save.
+    static std::map<std::string, double> doublesToSet;
+    // Set when the verification value did not match at start; nothing acts on it.
+    static bool tampered;
+    static const std::vector<std::string> verificationKeys_bool;
+    static const std::vector<std::string> verificationKeys_int;
+    static const std::vector<std::string> verificationKeys_string_double;
+
+    static int GetInt(const std::string& key, int def = 0);
+    static void SetInt(const std::string& key, int value);
+    // Stored as the int 1 or 0; true only for exactly 1.
+    static bool GetBool(const std::string& key, bool def = false);
+    static void SetBool(const std::string& key, bool value);
+    static std::string GetString(const std::string& key, const std::string& def = "");
+    static void SetString(const std::string& key, const std::string& value);
+    // The pending value if one is queued, else the stored text; a missing key gives the default rounded
+    // to two decimals, a text that does not parse gives 0.
+    static double GetDouble(const std::string& key, double def = 0);
+    // Queues the value; with force the next frame writes it.
+    static void SetDouble(const std::string& key, double value, bool force = false);
+    // A missing key gives the default cut to whole seconds, a text that does not parse the minimum.
+    static engine::DateTime GetTime(const std::string& key, engine::DateTime def);
+    static void SetTime(const std::string& key, engine::DateTime value);
+
+    // SHA-1 over the covered keys' stored values, as 40 upper-case hex digits, "_" and the key count.
+    static std::string GetVerificationHash();
+    // Writes the pending doubles, "lastEarnTime" (not during a race) and "ver", then commits.
+    static void Save();
+
+    // The stored text forms.
+    static std::string DoubleToText(double value);
+    static double TextToDouble(std::string_view text);
+    static std::string TimeToText(engine::DateTime value);
+    static engine::DateTime TextToTime(std::string_view text);
+    // Upper-case hex SHA-1 of the bytes of text.
+    static std::string Sha1Hex(std::string_view text);
+
+    void Awake() override;
+    void Update() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationFocus(bool focused) override;
+    void OnApplicationQuit() override;
+
+  private:
+    static engine::PrefsStore* Store();
+    static void FlushDoubles();
+    static void CheckVerificationValue();
+
+    static double _nextDoubleSet;
+    static const bool _resetRegistered;
+};
+
+} // namespace pitlane::game

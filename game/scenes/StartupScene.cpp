@@ -1,0 +1,221 @@
+// Scene 0, the start-up scene: the long-lived services (stored settings, game state, delayed actions,
+// texts, sound and music), the loading screen, and the start-up flow with its panel canvas and the
+// quality picker. Creation order matters: the stored-settings layer checks the verification value
+// before the game controller counts the session, and the loading screen marks the terms as accepted
+// before the flow asks.
+//
+// Kept across scene loads: the stored-settings layer (it flushes pending doubles every 5 s), the game
+// controller (the back key), delayed actions, texts, sound, music, the loading screen (its routine
+// spans the switch) and the event system. The flow, its canvas and the quality picker stay behind.
+
+#include "engine/anim/AnimationLibrary.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/Runtime.h"
+#include "engine/platform/Audio.h"
+#include "engine/ui/Ui.h"
+#include "game/core/CloudCanvas.h"
+#include "game/core/CloudManager.h"
+#include "game/core/DelayTimer.h"
+#include "game/core/GameController.h"
+#include "game/core/GamePaths.h"
+#include "game/core/LoadingScreen.h"
+#include "game/core/Localizer.h"
+#include "game/core/MusicManager.h"
+#include "game/core/QualityPicker.h"
+#include "game/core/SceneHelpers.h"
+#include "game/core/SoundManager.h"
+#include "game/core/ZeltPlayerPrefs.h"
+#include "game/scenes/GameScenes.h"
+
+namespace pitlane::game {
+
+using namespace pitlane::engine;
+
+namespace {
+
+constexpr const char* LOADING_CONTROLLER = "LoadingScreen";
+constexpr const char* CLOUD_CANVAS_CONTROLLER = "CloudCanvas";
+// Draw order: the flow's prompts lie above the loading overlay.
+constexpr int LOADING_SORTING_ORDER = 100;
+constexpr int CLOUD_SORTING_ORDER = 110;
+
+const Color OVERLAY_COLOR{0.07f, 0.08f, 0.12f, 1};
+const Color BAR_BACK_COLOR{0.2f, 0.22f, 0.28f, 1};
+const Color BAR_FILL_COLOR{0.98f, 0.75f, 0.15f, 1};
+const Color PANEL_COLOR{0.95f, 0.95f, 0.97f, 1};
+const Color BUTTON_COLOR{0.2f, 0.6f, 0.95f, 1};
+
+RectTransform* Widget(const std::string& name, Transform* parent) {
+    return static_cast<RectTransform*>(GameObject::CreateWith<RectTransform>(name, parent)->transform());
+}
+
+// Stretched over the parent, inset by margin on every side.
+RectTransform* StretchedWidget(const std::string& name, Transform* parent, float margin = 0) {
+    RectTransform* rect = Widget(name, parent);
+    rect->SetAnchors(Vector2(0, 0), Vector2(1, 1));
+    rect->SetOffsetMin(Vector2(margin, margin));
+    rect->SetOffsetMax(Vector2(-margin, -margin));
+    return rect;
+}
+
+RectTransform* PlacedWidget(const std::string& name, Transform* parent, Vector2 anchor, Vector2 size) {
+    RectTransform* rect = Widget(name, parent);
+    rect->SetAnchors(anchor, anchor);
+    rect->SetSizeDelta(size);
+    rect->SetAnchoredPosition(Vector2(0, 0));
+    return rect;
+}
+
+Image* AddImage(RectTransform* rect, const Color& color) {
+    auto* image = rect->gameObject()->AddComponent<Image>();
+    image->SetColor(color);
+    return image;
+}
+
+// The animation data of the scene's animators, read from the assets unless already loaded.
+void EnsureAnimationData() {
+    auto library = AnimationLibrary::Default();
+    if (library->FindController(LOADING_CONTROLLER) && library->FindController(CLOUD_CANVAS_CONTROLLER))
+        return;
+    AnimationLibrary::LoadDefault(GamePaths::AssetsDir());
+}
+
+AudioSource* AddSource(GameObject* go, const char* outputGroup) {
+    auto* source = go->AddComponent<AudioSource>();
+    source->playOnAwake = false;
+    source->outputGroup = outputGroup;
+    return source;
+}
+
+void BuildAudio() {
+    const SoundTable table = SoundTable::Load(GamePaths::AssetsDir() / SoundTable::FILE_NAME);
+    AudioMixer* mixer = EnsureGameMixer();
+
+    GameObject* soundObject = GameObject::Create("SoundManager");
+    auto* sound = soundObject->AddComponent<SoundManager>();
+    sound->dontDestroyOnLoad = true;
+    sound->soundDict = table.sounds;
+    sound->audioSource2D = AddSource(soundObject, MASTER_VOLUME_PARAM);
+    sound->mixer = mixer;
+
+    GameObject* musicObject = GameObject::Create("MusicManager");
+    auto* music = musicObject->AddComponent<MusicManager>();
+    music->dontDestroyOnLoad = true;
+    auto musicSource = [&](const char* name) {
+        AudioSource* source =
+            AddSource(GameObject::Create(name, musicObject->transform()), MUSIC_VOLUME_PARAM);
+        source->volume = 0;
+        source->loop = true;
+        return Ref<AudioSource>(source);
+    };
+    music->sourceA = musicSource("SourceA");
+    music->sourceB = musicSource("SourceB");
+    music->mainMusic = table.mainMusic;
+    music->speedBoostMusic = table.speedBoostMusic;
+    music->raceMusic = table.raceMusic;
+    music->raceMusicFail = table.raceMusicFail;
+    music->raceMusicSucceed = table.raceMusicSucceed;
+    music->mixer = mixer;
+}
+
+// The overlay: LoadingScreen/Panel with the bar LoadingScreen/Panel/Bar/Fill.
+void BuildLoadingScreen() {
+    Canvas* canvas = Canvas::Create("LoadingScreen", LOADING_SORTING_ORDER);
+    Transform* root = canvas->transform();
+    RectTransform* panel = StretchedWidget("Panel", root);
+    AddImage(panel, OVERLAY_COLOR);
+    panel->gameObject()->SetActive(false); // the loading screen shows it at creation
+    RectTransform* bar = PlacedWidget("Bar", panel, Vector2(0.5f, 0.25f), Vector2(800, 44));
+    AddImage(bar, BAR_BACK_COLOR)->SetRaycastTarget(false);
+    Image* fill = AddImage(StretchedWidget("Fill", bar, 4), BAR_FILL_COLOR);
+    fill->SetRaycastTarget(false);
+    fill->MakeHorizontalFill(0);
+
+    auto* animator = canvas->gameObject()->AddComponent<Animator>();
+    animator->controller = LOADING_CONTROLLER;
+    auto* loading = canvas->gameObject()->AddComponent<LoadingScreen>();
+    loading->dontDestroyOnLoad = true;
+    loading->panel = panel->gameObject();
+    loading->progressFill = fill;
+}
+
+GameObject* PanelButton(const std::string& name, Transform* panel, float anchorY,
+                        std::function<void()> onClick) {
+    RectTransform* rect = PlacedWidget(name, panel, Vector2(0.5f, anchorY), Vector2(480, 120));
+    AddImage(rect, BUTTON_COLOR);
+    auto* button = rect->gameObject()->AddComponent<Button>();
+    button->onClick.AddListener(std::move(onClick));
+    return rect->gameObject();
+}
+
+// The flow's panels under CloudCanvas/Window; none of them shows in this build's flow.
+void BuildCloudCanvas(CloudManager* flow) {
+    Canvas* canvas = Canvas::Create("CloudCanvas", CLOUD_SORTING_ORDER);
+    RectTransform* window = StretchedWidget("Window", canvas->transform());
+    window->gameObject()->SetActive(false);
+
+    auto* animator = canvas->gameObject()->AddComponent<Animator>();
+    animator->controller = CLOUD_CANVAS_CONTROLLER;
+    auto* cloud = canvas->gameObject()->AddComponent<CloudCanvas>();
+    cloud->window = window->gameObject();
+
+    auto panel = [&](const std::string& name, Ref<GameObject>& slot) {
+        RectTransform* rect = StretchedWidget(name, window, 90);
+        AddImage(rect, PANEL_COLOR);
+        rect->gameObject()->SetActive(false);
+        slot = rect->gameObject();
+        return rect;
+    };
+    Ref<CloudManager> manager(flow);
+    auto call = [manager](void (CloudManager::*method)()) {
+        return [manager, method] {
+            if (CloudManager* m = manager.Get()) (m->*method)();
+        };
+    };
+    panel("Expansion", cloud->expansionObj);
+    panel("Connecting", cloud->connectingObj);
+    RectTransform* login = panel("Login", cloud->loginObj);
+    PanelButton("LoginButton", login, 0.3f, call(&CloudManager::TryLogin));
+    PanelButton("SkipButton", login, 0.15f, call(&CloudManager::SkipLogin));
+    panel("Syncing", cloud->syncingObj);
+    panel("Conflict", cloud->conflictObj);
+    RectTransform* success = panel("Success", cloud->successObj);
+    PanelButton("ContinueButton", success, 0.2f, call(&CloudManager::ProceedToGame));
+    RectTransform* connectivity = panel("Connectivity", cloud->connectivityObj);
+    PanelButton("RetryButton", connectivity, 0.2f, call(&CloudManager::RetryConnection));
+    RectTransform* terms = panel("Terms", cloud->termsObj);
+    PanelButton("AcceptButton", terms, 0.2f, call(&CloudManager::AcceptTerms));
+}
+
+} // namespace
+
+void BuildStartupScene(const Scene&) {
+    EnsureAnimationData();
+
+    GameObject* eventSystem = GameObject::Create("EventSystem");
+    eventSystem->AddComponent<ZeltStandaloneInputModule>();
+    DontDestroyOnLoad(eventSystem);
+
+    GameObject::Create("ZeltPlayerPrefs")->AddComponent<ZeltPlayerPrefs>()->dontDestroyOnLoad = true;
+    GameObject::Create("GameController")->AddComponent<GameController>()->dontDestroyOnLoad = true;
+    GameObject::Create("DelayTimer")->AddComponent<DelayTimer>();
+    GameObject::Create("Localizer")->AddComponent<Localizer>()->dontDestroyOnLoad = true;
+    BuildAudio();
+    BuildLoadingScreen();
+
+    auto* flow = GameObject::Create("CloudManager")->AddComponent<CloudManager>();
+    // The settings a cloud save would carry.
+    flow->intKeys = {"numSessions",  "highestMergeUnlock", "numSpaces", "highestTrack",
+                     "beatBossRace", "tutorial_step",      "playerXP"};
+    flow->stringKeys = {"numCoins",       "numGems",       "numUltraCurrency", "totalCoinEarnings",
+                        "mergeAreaState", "queuedObjects", "lastEarnTime"};
+    BuildCloudCanvas(flow);
+
+    GameObject::Create("QualityPicker")->AddComponent<QualityPicker>();
+
+    GameObject* devTools = GameObject::Create("Screenshot");
+    devTools->AddComponent<Screenshot>();
+    DontDestroyOnLoad(devTools);
+}
+
+} // namespace pitlane::game

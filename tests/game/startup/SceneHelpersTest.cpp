@@ -1,0 +1,194 @@
+#include "game/core/SceneHelpers.h"
+
+#include "engine/core/Runtime.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "game/core/GameController.h"
+#include "game/core/GamePaths.h"
+#include "game/core/ZeltPlayerPrefs.h"
+#include "game/startup/StartupFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace pitlane::game::test {
+namespace {
+
+using engine::GameObject;
+
+class SceneHelpersTest : public StartupFixture {};
+
+// Counts its lifecycle calls.
+class Witness : public engine::Component {
+  public:
+    void Start() override { ++starts; }
+    void Update() override { ++updates; }
+    int starts = 0;
+    int updates = 0;
+};
+
+TEST_F(SceneHelpersTest, BackButtonPressableRules) {
+    struct Case {
+        const char* what;
+        bool groupAbove;
+        float alpha;
+        bool active;
+        bool parentActive;
+        bool pressable;
+    };
+    const Case cases[] = {
+        {"no group", false, 1, true, true, true},
+        {"group at full alpha", true, 1, true, true, true},
+        {"group faded half", true, 0.5f, true, true, true},
+        {"group at alpha 0, though active", true, 0, true, true, false},
+        {"inactive object", false, 1, false, true, false},
+        {"inactive parent", true, 1, true, false, false},
+    };
+    for (const auto& c : cases) {
+        runtime().BeginBuild();
+        GameObject* menu = GameObject::Create("Menu");
+        if (c.groupAbove) menu->AddComponent<engine::CanvasGroup>()->SetAlpha(c.alpha);
+        GameObject* go = GameObject::Create("Back", menu->transform());
+        auto* back = go->AddComponent<BackButton>();
+        runtime().EndBuild();
+        go->SetActive(c.active);
+        menu->SetActive(c.parentActive);
+        EXPECT_EQ(back->IsPressable(), c.pressable) << c.what;
+        Destroy(menu);
+        Step();
+    }
+}
+
+TEST_F(SceneHelpersTest, TheBackKeySkipsInactiveAndInvisibleTargetsAndFiresTheButton) {
+    Spawn<GameController>("GameController");
+    runtime().BeginBuild();
+    GameObject* hidden = GameObject::Create("HiddenMenu");
+    auto* group = hidden->AddComponent<engine::CanvasGroup>();
+    auto* invisible = GameObject::Create("Close", hidden->transform())->AddComponent<BackButton>();
+    invisible->priority = 9;
+    auto* inactive = GameObject::Create("Inactive")->AddComponent<BackButton>();
+    inactive->priority = 8;
+    auto* visible = GameObject::Create("Visible")->AddComponent<BackButton>();
+    visible->priority = 1;
+    runtime().EndBuild();
+    int invisibleClicks = 0, inactiveClicks = 0, visibleClicks = 0, secondListener = 0;
+    invisible->gameObject()->AddComponent<engine::Button>()->onClick.AddListener([&] { ++invisibleClicks; });
+    inactive->gameObject()->AddComponent<engine::Button>()->onClick.AddListener([&] { ++inactiveClicks; });
+    auto* visibleButton = visible->gameObject()->AddComponent<engine::Button>();
+    visibleButton->onClick.AddListener([&] { ++visibleClicks; });
+    visibleButton->onClick.AddListener([&] { ++secondListener; });
+    // Not interactable: a tap would not work, the back key still fires the event.
+    visibleButton->SetInteractable(false);
+    inactive->gameObject()->SetActive(false);
+    group->SetAlpha(0);
+    Step();
+
+    TapKey(engine::KeyCode::ESCAPE);
+    Step(2);
+    EXPECT_EQ(invisibleClicks, 0);
+    EXPECT_EQ(inactiveClicks, 0);
+    EXPECT_EQ(visibleClicks, 1);
+    EXPECT_EQ(secondListener, 1) << "every listener runs";
+
+    group->SetAlpha(1); // the group is kept from the first lookup and read again
+    TapKey(engine::KeyCode::ESCAPE);
+    Step(2);
+    EXPECT_EQ(invisibleClicks, 1);
+
+    // A target without a button does nothing when pressed.
+    Spawn<BackButton>("Bare")->Press();
+}
+
+TEST_F(SceneHelpersTest, BackQuitButtonOpensTheExitMenuOnClick) {
+    int opened = 0;
+    BackQuitButton::openExitMenu = [&] { ++opened; };
+    runtime().BeginBuild();
+    GameObject* go = GameObject::Create("Quit");
+    go->AddComponent<engine::Button>();
+    auto* back = go->AddComponent<BackQuitButton>();
+    runtime().EndBuild();
+    back->Press();
+    EXPECT_EQ(opened, 1);
+    go->GetComponent<engine::Button>()->Click();
+    EXPECT_EQ(opened, 2);
+}
+
+TEST_F(SceneHelpersTest, QuitButtonEndsTheGameWithASave) {
+    Spawn<ZeltPlayerPrefs>("ZeltPlayerPrefs");
+    runtime().BeginBuild();
+    GameObject* go = GameObject::Create("QuitButton");
+    go->AddComponent<engine::Button>();
+    go->AddComponent<QuitButton>();
+    runtime().EndBuild();
+    Step();
+    go->GetComponent<engine::Button>()->Click();
+    EXPECT_TRUE(runtime().quitRequested());
+    EXPECT_EQ(store.GetString("ver"), ZeltPlayerPrefs::GetVerificationHash())
+        << "the quit reached the settings layer";
+    EXPECT_TRUE(store.HasKey("lastEarnTime"));
+}
+
+TEST_F(SceneHelpersTest, PlatformDependentObjectIsGoneBeforeItsOtherComponentsStart) {
+    for (bool android : {false, true}) {
+        runtime().BeginBuild();
+        GameObject* go = GameObject::Create(android ? "Kept" : "Gone");
+        go->AddComponent<PlatformDependentObject>()->android = android;
+        auto* witness = go->AddComponent<Witness>();
+        runtime().EndBuild();
+        engine::Ref<GameObject> ref(go);
+        engine::Ref<Witness> witnessRef(witness);
+        Step(2);
+        if (android) {
+            ASSERT_TRUE(ref);
+            EXPECT_EQ(witness->starts, 1);
+            EXPECT_EQ(witness->updates, 2);
+        } else {
+            EXPECT_FALSE(ref) << "destroyed";
+            EXPECT_FALSE(witnessRef);
+        }
+    }
+}
+
+TEST_F(SceneHelpersTest, ScreenshotKeySavesANumberedCapture) {
+    GamePaths::SetDataDir("/data");
+    Spawn<Screenshot>("Screenshot");
+    Step();
+    EXPECT_TRUE(capture.paths().empty());
+    TapKey(Screenshot::CAPTURE_KEY);
+    Step(2);
+    ASSERT_EQ(capture.paths().size(), 1u) << "one capture per key press";
+    const std::filesystem::path file = capture.paths()[0];
+    EXPECT_EQ(file.parent_path(), std::filesystem::path("/data"));
+    const std::string name = file.filename().string();
+    ASSERT_EQ(name.rfind("Screen_", 0), 0u) << name;
+    ASSERT_EQ(name.substr(name.size() - 4), ".png");
+    const int number = std::stoi(name.substr(7, name.size() - 11));
+    EXPECT_GE(number, 0);
+    EXPECT_LT(number, Screenshot::FILE_NUMBER_LIMIT);
+    EXPECT_EQ(Screenshot::FileName(42), "Screen_42.png");
+}
+
+TEST_F(SceneHelpersTest, InputModuleReportsTheObjectUnderThePrimaryPointer) {
+    auto* module = Spawn<ZeltStandaloneInputModule>("EventSystem");
+    EXPECT_EQ(module->GameObjectUnderPointer(), nullptr) << "no pointer event yet";
+    engine::Canvas* canvas = engine::Canvas::Create("Canvas");
+    GameObject* widget = GameObject::CreateWith<engine::RectTransform>("Widget", canvas->transform());
+    auto* rect = static_cast<engine::RectTransform*>(widget->transform());
+    rect->SetSizeDelta(engine::Vector2(200, 200));
+    rect->SetAnchoredPosition(engine::Vector2(0, 0));
+    widget->AddComponent<engine::Image>();
+    Step();
+    ASSERT_EQ(engine::EventSystem::current(), module);
+
+    const engine::Vector2 centre = rect->ScreenCenter();
+    runtime().input().Queue({engine::InputEvent::Kind::POINTER_MOVE, centre});
+    runtime().input().Queue({engine::InputEvent::Kind::POINTER_DOWN, centre});
+    Step();
+    EXPECT_EQ(module->GameObjectUnderPointer(), widget);
+    EXPECT_EQ(module->GameObjectUnderPointer(ZeltStandaloneInputModule::PRIMARY_POINTER), widget);
+    EXPECT_EQ(module->GameObjectUnderPointer(3), nullptr) << "only the primary pointer exists";
+}
+
+} // namespace
+} // namespace pitlane::game::test
