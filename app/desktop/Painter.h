@@ -1,0 +1,84 @@
+#pragma once
+// Filled shapes in reference pixels (origin bottom-left), batched into SDL_RenderGeometry calls:
+// convex polygons, quads, rounded and partly filled rectangles given by their four corners, thick
+// polylines and dots. Anything else that draws (text) calls Flush() first to keep the order.
+
+#include "app/desktop/Letterbox.h"
+#include "engine/math/Math.h"
+
+#include <SDL.h>
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace pitlane::engine {
+struct Rect;
+}
+
+namespace pitlane::desktop {
+
+// Corners of a rectangle in reference pixels: bottom-left, top-left, top-right, bottom-right.
+using Corners = std::array<engine::Vector2, 4>;
+
+// The part of a rectangle a filled image shows. Methods and origins as the engine's Image.
+struct FillShape {
+    enum class Kind { FULL, HORIZONTAL, VERTICAL, RADIAL_90, RADIAL_180, RADIAL_360 };
+    Kind kind = Kind::FULL;
+    float amount = 1;
+    int origin = 0;
+    bool clockwise = true;
+};
+
+class Painter {
+  public:
+    Painter(SDL_Renderer* renderer, const Letterbox& box) : _renderer(renderer), _box(box) {}
+    ~Painter() { Flush(); }
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+
+    const Letterbox& letterbox() const { return _box; }
+    SDL_Renderer* renderer() const { return _renderer; }
+
+    // Limits drawing to a rectangle of the canvas (none: the whole canvas).
+    void SetClip(const std::optional<engine::Rect>& clip);
+    void Flush();
+
+    void Polygon(const std::vector<engine::Vector2>& convex, const engine::Color& color);
+    void Quad(const engine::Vector2& a, const engine::Vector2& b, const engine::Vector2& c,
+              const engine::Vector2& d, const engine::Color& color);
+    // A rectangle with rounded corners (radius in reference pixels, limited to the rectangle), or
+    // the part of it a fill shows.
+    void Rect(const Corners& corners, float radius, const FillShape& fill, const engine::Color& color);
+    void Polyline(const std::vector<engine::Vector2>& points, float width, const engine::Color& color,
+                  bool closed = false);
+    // Widths and colours per point (trails, lines with a ramp).
+    void Polyline(const std::vector<engine::Vector2>& points, const std::vector<float>& widths,
+                  const std::vector<engine::Color>& colors);
+    void Dot(const engine::Vector2& center, float radius, const engine::Color& color);
+    // The whole canvas, shading from one colour at the bottom to another at the top.
+    void FillCanvas(const engine::Color& bottom, const engine::Color& top);
+
+  private:
+    SDL_Vertex Vertex(const engine::Vector2& p, const SDL_Color& c) const;
+    void Fan(const engine::Vector2& center, const std::vector<engine::Vector2>& ring, const SDL_Color& c);
+    // The part u0..u1, v0..v1 of a rectangle given by its corners.
+    void Part(const Corners& corners, float u0, float v0, float u1, float v1, const SDL_Color& c);
+    // Edges parallel to the output's axes, the right way up.
+    bool Upright(const Corners& corners) const;
+    // A rectangle of output pixels, x0..x1 by y0..y1 (ends excluded).
+    void FillPixels(int x0, int y0, int x1, int y1, const SDL_Color& c);
+    void FillRows(const std::vector<SDL_Rect>& rects, const SDL_Color& c);
+
+    SDL_Renderer* _renderer;
+    Letterbox _box;
+    std::vector<SDL_Vertex> _vertices;
+    std::vector<int> _indices;
+};
+
+SDL_Color ToSdl(const engine::Color& color);
+
+// The boundary of the part of the unit square a fill shows, as a polygon in (u, v), star-shaped from
+// its first point (the pivot for radial fills); empty when nothing shows.
+std::vector<engine::Vector2> FillPolygon(const FillShape& fill);
+
+} // namespace pitlane::desktop

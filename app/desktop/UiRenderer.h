@@ -1,0 +1,30 @@
+#pragma once
+// Draws the canvases over the world in the engine's UI draw order: images as rounded rectangles in
+// their colour (times the canvas groups' alpha), filled in part for bars and radial sweeps; texts
+// through the text renderer; masks as clip rectangles.
+
+#include "app/desktop/Painter.h"
+#include "engine/ui/Canvas.h"
+
+#include <vector>
+
+namespace pitlane::desktop {
+
+class TextRenderer;
+
+class UiRenderer {
+  public:
+    explicit UiRenderer(TextRenderer& text) : _text(text) {}
+    // Every active graphic of the loaded scenes.
+    void Draw(Painter& painter);
+    void Draw(Painter& painter, const std::vector<engine::UiDrawItem>& items);
+
+    // Corner radius of an image of this size in reference pixels: gentle, and none for full-screen
+    // backgrounds so the screen's corners stay square.
+    static float CornerRadius(float width, float height);
+
+  private:
+    TextRenderer& _text;
+};
+
+} // namespace pitlane::desktop
