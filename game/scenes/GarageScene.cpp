@@ -1,9 +1,502 @@
+// Scene 1, the garage: a portrait canvas (camera mode, on the scene's world camera) holding the track's
+// drop area, the board with its spaces, layouts, VIP tiles and trash can, and the drag cursor; the
+// currency bar; the car factory with the catalogue's templates; an event system.
+//
+// Widget paths: Garage/Canvas/Board/Space0 .. Space14 (every layout uses the first spaces of this one
+// row, so a space keeps its name whatever the board size), Garage/Canvas/Board/Layout4 .. Layout15 with
+// their VIP tiles (Layout4/VIP), Garage/Canvas/Board/TrashCan, Garage/Canvas/TrackArea,
+// Garage/Canvas/Cursor. The currency bar is a canvas of its own, built with the first garage and kept
+// across scene loads: CurrencyUI/Bar/Coins, Bar/Gems, Bar/Ultra and the rest (game/menus/CurrencyBar.h).
+//
+// The earning track: the drop area Garage/Canvas/TrackArea carries the track (RaceArea) with its read-outs
+// TrackArea/Earnings, TrackArea/ActiveCars, the badges TrackArea/SpeedBadge, EarningsBadge and X5Badge
+// (with Timer), the slot icons TrackArea/Slots/Slot0 .., the cursor template TrackArea/CursorTemplate,
+// the car list TrackArea/CarList and the challenge button TrackArea/ChallengeButton. The roads live in
+// the world under Garage/Track (Track0 .. Track6, track index order, each with its Diorama: the finish
+// line and the camera placements); the main camera carries the track camera; Garage/NewTrackShim plays
+// the new-track reveal.
+
+#include "engine/anim/AnimationLibrary.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/Runtime.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/ui/Ui.h"
+#include "game/core/GameController.h"
+#include "game/core/GamePaths.h"
+#include "game/core/ImageChangeComponent.h"
+#include "game/core/SceneHelpers.h"
+#include "game/core/Util.h"
+#include "game/garage/ActionArea.h"
+#include "game/garage/CarTemplates.h"
+#include "game/garage/MergeArea.h"
+#include "game/garage/MergeLayout.h"
+#include "game/garage/MergeLayoutTable.h"
+#include "game/garage/MergeSpace.h"
+#include "game/garage/MergeableObjectFactory.h"
+#include "game/garage/NewTrackShim.h"
+#include "game/garage/RaceArea.h"
+#include "game/garage/RaceTrack.h"
+#include "game/garage/TrackCamera.h"
+#include "game/garage/TrackCursor.h"
+#include "game/garage/TrackData.h"
+#include "game/garage/TrashCan.h"
+#include "game/menus/CurrencyBar.h"
 #include "game/scenes/GameScenes.h"
+
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
 
 namespace pitlane::game {
 
-// The garage is empty until the board and the track are built.
-void BuildGarageScene(const engine::Scene&) { engine::GameObject::Create("Garage"); }
+using namespace pitlane::engine;
+using garage::MergeSpace;
+
+namespace {
+
+constexpr const char* SPACE_CONTROLLER = "MergeSpace";
+constexpr const char* TRASH_CONTROLLER = "TrashCan";
+constexpr const char* SLOT_ICON_CONTROLLER = "ActiveCarIcon";
+constexpr const char* CAR_ADDED_CONTROLLER = "CarAdded";
+constexpr const char* NEW_TRACK_CONTROLLER = "NewTrackShim";
+constexpr const char* TRACK_UI_FILE = "track_ui.json";
+
+const Color BACKGROUND_COLOR{0.12f, 0.13f, 0.17f, 1};
+const Color SPACE_COLOR{0.22f, 0.24f, 0.3f, 1};
+const Color HIGHLIGHT_COLOR{1.0f, 0.9f, 0.35f, 0.35f};
+const Color COMPATIBLE_COLOR{0.35f, 1.0f, 0.45f, 0.3f};
+const Color RECALL_COLOR{0.3f, 0.65f, 1.0f, 1};
+const Color TRACK_COLOR{0.18f, 0.2f, 0.24f, 1};
+const Color TRASH_COLOR{0.55f, 0.2f, 0.2f, 1};
+const Color VIP_COLOR{0.95f, 0.75f, 0.2f, 1};
+const Color LABEL_COLOR{1, 1, 1, 1};
+
+// Sprite ids of the board's own pictures.
+constexpr const char* CRATE_RANDOM_SPRITE = "crate_random";
+constexpr const char* CRATE_PURCHASE_SPRITE = "crate_purchase";
+constexpr const char* CRATE_PRIZE_SPRITE = "crate_prize";
+
+// Draws sprite ids as the front ends can: a car icon in the car's colour with its level (counted from 1)
+// on a label, its faded icon see-through, crates in crate colours. Follows whatever the image shows.
+class SpriteTint : public Component {
+  public:
+    const char* TypeName() const override { return "SpriteTint"; }
+
+    Ref<Image> image;
+    Ref<Text> label;
+
+    void LateUpdate() override {
+        Image* target = image.Get();
+        if (!target) return;
+        const Look& look = LookOf(target->sprite());
+        target->SetColor(look.color);
+        if (Text* text = label.Get()) {
+            text->SetText(target->enabled() ? look.label : std::string());
+        }
+    }
+
+  private:
+    struct Look {
+        Color color = Color::White();
+        std::string label;
+    };
+    static const Look& LookOf(const std::string& sprite) {
+        static const std::map<std::string, Look> looks = [] {
+            std::map<std::string, Look> table;
+            for (const garage::CarTemplateData& car : garage::CarTemplates::Catalogue().cars) {
+                const std::string number = std::to_string(car.level + 1);
+                table[car.icon] = Look{car.color, number};
+                Color faded = car.color;
+                faded.a = 0.4f;
+                table[car.iconFade] = Look{faded, number};
+            }
+            table[CRATE_RANDOM_SPRITE] = Look{Color{0.62f, 0.42f, 0.22f, 1}, "?"};
+            table[CRATE_PURCHASE_SPRITE] = Look{Color{0.3f, 0.5f, 0.85f, 1}, "?"};
+            table[CRATE_PRIZE_SPRITE] = Look{Color{0.85f, 0.3f, 0.75f, 1}, "?"};
+            return table;
+        }();
+        static const Look none;
+        auto it = looks.find(sprite);
+        return it == looks.end() ? none : it->second;
+    }
+};
+
+RectTransform* Widget(const std::string& name, Transform* parent) {
+    return static_cast<RectTransform*>(GameObject::CreateWith<RectTransform>(name, parent)->transform());
+}
+
+RectTransform* Stretched(const std::string& name, Transform* parent, float margin = 0) {
+    RectTransform* rect = Widget(name, parent);
+    rect->SetAnchors(Vector2(0, 0), Vector2(1, 1));
+    rect->SetOffsetMin(Vector2(margin, margin));
+    rect->SetOffsetMax(Vector2(-margin, -margin));
+    return rect;
+}
+
+// A square centred on a point of its parent's rectangle (origin bottom-left).
+RectTransform* Square(const std::string& name, Transform* parent, Vector2 centre, float size) {
+    RectTransform* rect = Widget(name, parent);
+    rect->SetAnchors(Vector2(0, 0), Vector2(0, 0));
+    rect->SetSizeDelta(Vector2(size, size));
+    rect->SetAnchoredPosition(centre);
+    return rect;
+}
+
+Image* AddImage(RectTransform* rect, const Color& color, bool raycastTarget) {
+    auto* image = rect->gameObject()->AddComponent<Image>();
+    image->SetColor(color);
+    image->SetRaycastTarget(raycastTarget);
+    return image;
+}
+
+Text* AddLabel(RectTransform* rect, int fontSize) {
+    auto* text = rect->gameObject()->AddComponent<Text>();
+    text->SetFontSize(fontSize);
+    text->SetAlignment(TextAnchor::MIDDLE_CENTER);
+    text->SetColor(LABEL_COLOR);
+    text->SetRaycastTarget(false);
+    return text;
+}
+
+Ref<ParticleSystem> AddBurst(const std::string& name, Transform* parent) {
+    auto* particles = Widget(name, parent)->gameObject()->AddComponent<ParticleSystem>();
+    particles->playOnAwake = false;
+    particles->loop = false;
+    particles->duration = 0.5f;
+    particles->emissionRate = 0;
+    particles->bursts = {ParticleSystem::Burst{0, 12}};
+    particles->startLifetime = 0.5f;
+    particles->startSpeed = 200;
+    particles->startSize = 12;
+    particles->shapeAngle = 180;
+    return Ref<ParticleSystem>(particles);
+}
+
+GameObject* Marker(const std::string& name, Transform* parent, const Color& color, float margin) {
+    RectTransform* rect = Stretched(name, parent, margin);
+    AddImage(rect, color, false);
+    rect->gameObject()->SetActive(false);
+    return rect->gameObject();
+}
+
+// One board space; its layout places and shows it.
+MergeSpace* BuildSpace(int index, Transform* board) {
+    RectTransform* rect = Square("Space" + std::to_string(index), board, Vector2(0, 0), 200);
+    AddImage(rect, SPACE_COLOR, true);
+    rect->gameObject()->AddComponent<Animator>()->controller = SPACE_CONTROLLER;
+    auto* space = rect->gameObject()->AddComponent<MergeSpace>();
+    space->compatibleHighlightObj = Marker("Compatible", rect, COMPATIBLE_COLOR, 0);
+    space->highlightObj = Marker("Highlight", rect, HIGHLIGHT_COLOR, 0);
+    Image* icon = AddImage(Stretched("Icon", rect, 22), Color::White(), false);
+    icon->SetEnabled(false);
+    space->icon_foreground = icon;
+    Image* merge = AddImage(Stretched("MergeIcon", rect, 22), Color::White(), false);
+    merge->SetEnabled(false);
+    space->icon_merge = merge;
+    Text* label = AddLabel(Stretched("Label", rect, 22), 64);
+    auto* tint = icon->gameObject()->AddComponent<SpriteTint>();
+    tint->image = icon;
+    tint->label = label;
+    merge->gameObject()->AddComponent<SpriteTint>()->image = merge;
+    RectTransform* recall = Widget("Recall", rect);
+    recall->SetAnchors(Vector2(1, 1), Vector2(1, 1));
+    recall->SetSizeDelta(Vector2(44, 44));
+    recall->SetAnchoredPosition(Vector2(-30, -30));
+    AddImage(recall, RECALL_COLOR, false);
+    recall->gameObject()->SetActive(false);
+    space->recallHighlightObj = recall->gameObject();
+    space->crateSprite_random = CRATE_RANDOM_SPRITE;
+    space->crateSprite_purchase = CRATE_PURCHASE_SPRITE;
+    space->crateSprite_prize = CRATE_PRIZE_SPRITE;
+    space->mergeParticles = AddBurst("MergeParticles", rect);
+    space->openBoxParticles = AddBurst("OpenBoxParticles", rect);
+    space->newSpotParticles = AddBurst("NewSpotParticles", rect);
+    // Off until a layout counts it.
+    rect->gameObject()->SetActive(false);
+    return space;
+}
+
+void BuildLayouts(const garage::MergeLayoutTable& table, const std::vector<MergeSpace*>& spaces,
+                  Transform* board, RectTransform* trashCan, RectTransform* trackArea) {
+    for (const garage::MergeLayoutDef& def : table.layouts) {
+        RectTransform* rect = Stretched("Layout" + std::to_string(def.numSpaces), board);
+        auto* layout = rect->gameObject()->AddComponent<garage::MergeLayout>();
+        layout->numSpaces = def.numSpaces;
+        for (size_t i = 0; i < def.slots.size() && i < spaces.size(); ++i)
+            layout->spaces.emplace_back(spaces[i]);
+        layout->spacePositions = def.slots;
+        layout->spaceSize = def.spaceSize;
+        layout->trashCan = trashCan;
+        layout->trashCanPosition = def.trashCanPosition;
+        layout->trashCanSize = def.trashCanSize;
+        layout->trackArea = trackArea;
+        layout->trackAreaRect = def.trackArea;
+        if (def.vip && !def.slots.empty()) {
+            RectTransform* tile = Square("VIP", rect, def.slots.back(), def.spaceSize);
+            AddImage(tile, VIP_COLOR, true);
+            tile->gameObject()->AddComponent<Button>();
+            layout->vipSpace = tile->gameObject()->AddComponent<garage::MergeSpaceVIP>();
+            tile->gameObject()->SetActive(false);
+        }
+        rect->gameObject()->SetActive(false);
+    }
+}
+
+void EnsureAnimationData() {
+    auto library = AnimationLibrary::Default();
+    if (library->FindController(SPACE_CONTROLLER) && library->FindController(TRASH_CONTROLLER) &&
+        library->FindController(SLOT_ICON_CONTROLLER))
+        return;
+    AnimationLibrary::LoadDefault(GamePaths::AssetsDir());
+}
+
+// The track overlay's editor data; a missing or malformed file keeps these values, with a log line.
+struct TrackUiData {
+    int slotIcons = 10;
+    float slotIconSize = 54;
+    float slotIconSpacing = 62;
+    float cursorSize = 64;
+    Color cursorColor{1.0f, 0.85f, 0.3f, 1};
+    float trailTime = 0.45f;
+    float trailWidth = 18;
+    Color trailHead{1.0f, 0.95f, 0.6f, 1};
+    Color trailTail{1.0f, 0.6f, 0.1f, 0};
+    int sparkles = 14;
+};
+
+Color ColorOf(const nlohmann::json& value, const Color& fallback) {
+    if (!value.is_array() || value.size() != 4) return fallback;
+    for (const auto& v : value)
+        if (!v.is_number()) return fallback;
+    return Color{value[0].get<float>(), value[1].get<float>(), value[2].get<float>(), value[3].get<float>()};
+}
+
+TrackUiData LoadTrackUi() {
+    TrackUiData data;
+    const auto file = GamePaths::AssetsDir() / TRACK_UI_FILE;
+    std::ifstream in(file);
+    nlohmann::json root = nlohmann::json::parse(in, nullptr, false);
+    if (!in || root.is_discarded() || !root.is_object()) {
+        LogSink::Error(
+            fmt::format("{} cannot be read; the track overlay takes its built-in look", file.string()));
+        return data;
+    }
+    data.slotIcons = std::clamp(root.value("slotIcons", data.slotIcons), 0, 32);
+    data.slotIconSize = root.value("slotIconSize", data.slotIconSize);
+    data.slotIconSpacing = root.value("slotIconSpacing", data.slotIconSpacing);
+    if (root.contains("cursor") && root["cursor"].is_object()) {
+        const nlohmann::json& c = root["cursor"];
+        data.cursorSize = c.value("size", data.cursorSize);
+        data.cursorColor = ColorOf(c.value("color", nlohmann::json()), data.cursorColor);
+        data.trailTime = c.value("trailTime", data.trailTime);
+        data.trailWidth = c.value("trailWidth", data.trailWidth);
+        data.trailHead = ColorOf(c.value("trailHead", nlohmann::json()), data.trailHead);
+        data.trailTail = ColorOf(c.value("trailTail", nlohmann::json()), data.trailTail);
+        data.sparkles = std::clamp(c.value("sparkles", data.sparkles), 0, 200);
+    }
+    return data;
+}
+
+// The slot cursor: a small dot with a trail and a sparkle burst.
+Prefab CursorPrefab(const TrackUiData& ui) {
+    return MakePrefab("TrackCursor", [ui](Transform* parent) {
+        RectTransform* rect = Square("TrackCursor", parent, Vector2(0, 0), ui.cursorSize);
+        AddImage(rect, ui.cursorColor, false);
+        auto* trail = rect->gameObject()->AddComponent<TrailRenderer>();
+        trail->time = ui.trailTime;
+        trail->startWidth = ui.trailWidth;
+        trail->endWidth = 0;
+        trail->minVertexDistance = 2;
+        trail->colorGradient = Gradient::Between(ui.trailHead, ui.trailTail);
+        auto* sparkles = Widget("Sparkles", rect)->gameObject()->AddComponent<ParticleSystem>();
+        sparkles->playOnAwake = false;
+        sparkles->loop = false;
+        sparkles->duration = 0.3f;
+        sparkles->emissionRate = 0;
+        sparkles->bursts = {ParticleSystem::Burst{0, ui.sparkles}};
+        sparkles->startLifetime = 0.6f;
+        sparkles->startSpeed = 160;
+        sparkles->startSize = 8;
+        sparkles->shapeAngle = 180;
+        rect->gameObject()->AddComponent<garage::ActiveCarCursor>();
+        return rect->gameObject();
+    });
+}
+
+Text* TopLabel(const std::string& name, Transform* parent, Vector2 anchor, Vector2 offset, int fontSize) {
+    RectTransform* rect = Widget(name, parent);
+    rect->SetAnchors(anchor, anchor);
+    rect->SetSizeDelta(Vector2(320, 60));
+    rect->SetAnchoredPosition(offset);
+    return AddLabel(rect, fontSize);
+}
+
+// A badge: a coloured tag with its label; hidden until the track shows it.
+GameObject* Badge(const std::string& name, Transform* parent, Vector2 offset, const Color& color,
+                  Text*& label) {
+    RectTransform* rect = Widget(name, parent);
+    rect->SetAnchors(Vector2(1, 1), Vector2(1, 1));
+    rect->SetSizeDelta(Vector2(120, 52));
+    rect->SetAnchoredPosition(offset);
+    AddImage(rect, color, false);
+    label = AddLabel(Stretched("Label", rect), 36);
+    rect->gameObject()->SetActive(false);
+    return rect->gameObject();
+}
+
+// The roads in the world, each with its diorama; returns their parent.
+Transform* BuildTracks(Transform* root) {
+    Transform* parent = GameObject::Create("Track", root)->transform();
+    for (const garage::TrackData& data : garage::TrackLibrary::Tracks()) {
+        garage::RaceTrack* track = garage::RaceTrack::Create(data, parent);
+        track->gameObject()->SetName("Track" + std::to_string(data.index));
+        GameObject* dioramaObject = GameObject::Create("Diorama", track->transform());
+        auto* diorama = dioramaObject->AddComponent<garage::Diorama>();
+        Transform* line = GameObject::Create("FinishLine", dioramaObject->transform())->transform();
+        line->SetLocalPosition(data.finishLine.position);
+        line->SetLocalRotation(data.finishLine.rotation);
+        diorama->finishLine = line;
+        for (size_t i = 0; i < data.cameraAngles.size(); ++i) {
+            const garage::TrackCameraAngle& angle = data.cameraAngles[i];
+            Transform* t = GameObject::Create(angle.name.empty() ? "Angle" + std::to_string(i) : angle.name,
+                                              dioramaObject->transform())
+                               ->transform();
+            t->SetLocalPosition(angle.pose.position);
+            t->SetLocalRotation(angle.pose.rotation);
+            diorama->cameraAngles.emplace_back(t);
+        }
+        track->gameObject()->SetActive(false);
+    }
+    return parent;
+}
+
+// The track's overlay on its drop area and the track itself.
+void BuildRaceArea(RectTransform* trackArea, Transform* trackParent) {
+    const TrackUiData ui = LoadTrackUi();
+    auto* area = trackArea->gameObject()->AddComponent<garage::RaceArea>();
+    area->trackParent = trackParent;
+    area->earningsPerSecondText = TopLabel("Earnings", trackArea, Vector2(0, 1), Vector2(180, -40), 40);
+    area->activeCarsText = TopLabel("ActiveCars", trackArea, Vector2(0, 0), Vector2(180, 40), 40);
+    Text* label = nullptr;
+    area->speedMultiplierObj =
+        Badge("SpeedBadge", trackArea, Vector2(-70, -40), Color{0.3f, 0.7f, 1, 1}, label);
+    area->speedMultiplierText = label;
+    area->earningsMultiplierObj =
+        Badge("EarningsBadge", trackArea, Vector2(-200, -40), Color{0.3f, 0.85f, 0.4f, 1}, label);
+    area->earningsMultiplierText = label;
+    GameObject* x5 = Badge("X5Badge", trackArea, Vector2(-330, -40), Color{0.95f, 0.5f, 0.2f, 1}, label);
+    area->x5MultiplierObj = x5;
+    area->x5MultiplierText = label;
+    RectTransform* timer = Widget("Timer", x5->transform());
+    timer->SetAnchors(Vector2(0.5f, 0), Vector2(0.5f, 0));
+    timer->SetSizeDelta(Vector2(160, 40));
+    timer->SetAnchoredPosition(Vector2(0, -24));
+    area->x5MultiplierTimerText = AddLabel(timer, 28);
+
+    RectTransform* slots = Widget("Slots", trackArea);
+    slots->SetAnchors(Vector2(1, 0), Vector2(1, 0));
+    slots->SetSizeDelta(Vector2(0, 0));
+    slots->SetAnchoredPosition(Vector2(-40, 40));
+    for (int i = 0; i < ui.slotIcons; ++i) {
+        RectTransform* icon =
+            Square("Slot" + std::to_string(i), slots, Vector2(-ui.slotIconSpacing * static_cast<float>(i), 0),
+                   ui.slotIconSize);
+        AddImage(icon, SPACE_COLOR, false);
+        icon->gameObject()->AddComponent<Animator>()->controller = SLOT_ICON_CONTROLLER;
+        icon->gameObject()->SetActive(false);
+        area->activeCarIcons.emplace_back(icon->gameObject());
+    }
+    area->carAdded = trackArea->gameObject()->AddComponent<Animator>();
+    area->carAdded->controller = CAR_ADDED_CONTROLLER;
+
+    RectTransform* cursorTemplate = Square("CursorTemplate", trackArea, Vector2(0, 0), ui.cursorSize);
+    cursorTemplate->gameObject()->SetActive(false);
+    area->cursorTemplate = cursorTemplate->gameObject();
+    area->_proto_cursor = CursorPrefab(ui);
+
+    RectTransform* list = Widget("CarList", trackArea);
+    list->SetAnchors(Vector2(0, 0.5f), Vector2(0, 0.5f));
+    list->SetSizeDelta(Vector2(300, 300));
+    list->SetAnchoredPosition(Vector2(170, 0));
+    area->carListParent = list;
+
+    RectTransform* challenge = Widget("ChallengeButton", trackArea);
+    challenge->SetAnchors(Vector2(0.5f, 1), Vector2(0.5f, 1));
+    challenge->SetSizeDelta(Vector2(220, 80));
+    challenge->SetAnchoredPosition(Vector2(0, -50));
+    AddImage(challenge, VIP_COLOR, true);
+    challenge->gameObject()->AddComponent<Button>()->SetInteractable(false);
+    auto* images = challenge->gameObject()->AddComponent<ImageChangeComponent>();
+    images->imageItems = {ImageItem{ImageType::Type_1, "challenge_on"},
+                          ImageItem{ImageType::Type_2, "challenge_off"}};
+    AddLabel(Stretched("Label", challenge), 32);
+    area->challengeBtn = challenge->gameObject();
+}
+
+} // namespace
+
+void BuildGarageScene(const Scene&) {
+    EnsureAnimationData();
+    GameObject* root = GameObject::Create("Garage");
+
+    GameObject* cameraObject = GameObject::Create("MainCamera", root->transform());
+    cameraObject->SetTag(Camera::MAIN_CAMERA_TAG);
+    cameraObject->transform()->SetPosition(Vector3(0, 6, -12));
+    cameraObject->transform()->SetEulerAngles(Vector3(20, 0, 0));
+    auto* camera = cameraObject->AddComponent<Camera>();
+    camera->clearFlags = Camera::ClearFlags::SOLID_COLOR;
+    camera->backgroundColor = BACKGROUND_COLOR;
+    cameraObject->AddComponent<garage::TrackCamera>();
+    Transform* trackParent = BuildTracks(root->transform());
+
+    GameObject* shim = GameObject::Create("NewTrackShim", root->transform());
+    shim->AddComponent<Animator>()->controller = NEW_TRACK_CONTROLLER;
+    shim->AddComponent<garage::NewTrackShim>();
+
+    auto* factory =
+        GameObject::Create("CarFactory", root->transform())->AddComponent<garage::MergeableObjectFactory>();
+    factory->mergeablePrefabs = garage::CarTemplates::Prefabs();
+
+    GameObject::Create("EventSystem", root->transform())->AddComponent<ZeltStandaloneInputModule>();
+
+    Canvas* canvas = Canvas::Create("Canvas", 0, RenderMode::SCREEN_SPACE_CAMERA);
+    canvas->SetWorldCamera(Ref<Camera>(camera));
+    canvas->rectTransform()->SetParent(root->transform(), true);
+    Transform* canvasRoot = canvas->transform();
+
+    RectTransform* trackArea = Widget("TrackArea", canvasRoot);
+    AddImage(trackArea, TRACK_COLOR, true);
+    BuildRaceArea(trackArea, trackParent);
+
+    RectTransform* board = Stretched("Board", canvasRoot);
+    const garage::MergeLayoutTable table =
+        garage::MergeLayoutTable::Load(GamePaths::AssetsDir() / garage::MergeLayoutTable::FILE_NAME);
+    std::vector<MergeSpace*> spaces;
+    for (int i = 0; i < table.MaxSlots(); ++i)
+        spaces.push_back(BuildSpace(i, board));
+
+    RectTransform* trash = Square("TrashCan", board, Vector2(950, 200), 160);
+    AddImage(trash, TRASH_COLOR, true);
+    trash->gameObject()->AddComponent<Animator>()->controller = TRASH_CONTROLLER;
+    auto* trashCan = trash->gameObject()->AddComponent<garage::TrashCan>();
+    trashCan->highlightObj = Marker("Highlight", trash, HIGHLIGHT_COLOR, 0);
+    trashCan->trashParticles = AddBurst("TrashParticles", trash);
+
+    BuildLayouts(table, spaces, board, trash, trackArea);
+
+    // The counters and reward fly-ins: built once, then kept across loads (a later garage finds it).
+    menus::BuildCurrencyBar(nullptr);
+
+    // The drag icon, drawn above everything else on the canvas.
+    RectTransform* cursorRect = Square("Cursor", canvasRoot, Vector2(540, 960), 200);
+    Image* cursor = AddImage(cursorRect, Color::White(), false);
+    cursorRect->gameObject()->AddComponent<SpriteTint>()->image = cursor;
+    cursorRect->gameObject()->SetActive(false);
+
+    auto* mergeArea = board->gameObject()->AddComponent<garage::MergeArea>();
+    mergeArea->cursor = cursor;
+}
 
 } // namespace pitlane::game

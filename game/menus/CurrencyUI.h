@@ -1,0 +1,199 @@
+#pragma once
+// The currency bar: the coin, gem and ultra-currency counters, and the reward fly-in through which
+// every visible grant reaches the player. A fly-in launches a burst of icons from an origin; each icon
+// credits its share of the reward to the game controller as it lands, and what the shares leave over is
+// credited as soon as the last icon is launched. The bar is kept across scene loads and its fly-ins run
+// on through a load. Whatever a fly-in still owes is credited at once when the app is paused, loses
+// focus or quits (the source of a reward is spent before it flies in), and when the bar goes away.
+//
+// Grants go through the class-wide GiveRewarded* calls: they reach the bar (or, for coins, a display
+// that registered in its place), and with no bar at all the amount is credited at once.
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Runtime.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/ui/Text.h"
+#include "game/core/CoreHooks.h"
+#include "game/core/CurrencyType.h"
+#include "game/core/Singleton.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace pitlane::menus {
+
+class CoinDinger;
+
+class CurrencyUI : public game::Singleton<CurrencyUI> {
+  public:
+    // Something that takes coin grants in the bar's place (a stand-in in tests).
+    class Display {
+      public:
+        virtual ~Display() = default;
+        virtual void GiveRewardedCoins(double amount, int originIndx, float delay, int maxCurrencyShown,
+                                       float steeringSpeedMultiplier, float angleMin, float angleMax,
+                                       float velocityMultiplier, bool earnedParticles,
+                                       bool allowSkipEffects) = 0;
+    };
+
+    // What the bar asks of the garage's submenu navigator; the navigator registers when it exists.
+    class SubmenuState {
+      public:
+        virtual ~SubmenuState() = default;
+        virtual bool SubMenuOpen() const = 0;
+    };
+
+    // What one fly-in does with an amount: icons launched, the share each credits on landing, the
+    // remainder credited after the launch, and the total credited (the larger of the amount and the
+    // sum of the shares).
+    struct FlyInPlan {
+        int icons = 0;
+        double share = 0;
+        double remainder = 0;
+        double total = 0;
+    };
+
+    static constexpr double CURRENCY_UPDATE_PERIOD_LIMIT = 0.1; // seconds between counter redraws
+    static constexpr float ICON_LAUNCH_WAIT = 0.01f;            // between two icons of a burst
+    static constexpr const char* OPEN_BOOL = "open";
+    static constexpr const char* PULSE_TRIGGER = "Pulse";
+
+    const char* TypeName() const override { return "CurrencyUI"; }
+
+    // Scene data.
+    std::vector<engine::Ref<engine::Text>> coinsText;
+    std::vector<engine::Ref<engine::Text>> gemsText;
+    engine::Ref<engine::Animator> coinTextAnim;
+    std::vector<engine::Ref<engine::Text>> ultraCurrencyText;
+    engine::Prefab coinDingerObj;
+    engine::Prefab gemDingerObj;
+    engine::Prefab ultraDingerObj;
+    // Where the icons fly (the templates' parent).
+    engine::Ref<engine::Transform> dingerParent;
+    engine::Ref<engine::Transform> coinDingerTarget;
+    engine::Ref<engine::Transform> coinDingerSubMenuTarget;
+    engine::Ref<engine::Transform> gemDingerTarget;
+    engine::Ref<engine::Transform> ultraDingerTarget;
+    // Origin 0 is the one RecenterOrigin moves; callers use 0, 1 and 2.
+    std::vector<engine::Ref<engine::Transform>> dingerOrigin;
+    engine::Ref<engine::ParticleSystem> earnedGemParticles;
+    engine::Ref<engine::ParticleSystem> earnedCoinParticles;
+    engine::Ref<engine::ParticleSystem> earnedUltraParticles;
+    engine::Ref<engine::Animator> anim;
+    engine::Ref<engine::GameObject> coinUI;
+    engine::Ref<engine::GameObject> raceRewardsObj;
+    std::vector<engine::Ref<engine::GameObject>> childMenus;
+    engine::Ref<engine::Text> offerWallRewardGems;
+    engine::Ref<engine::GameObject> offerwallRewardWindow;
+
+    // Run-time state.
+    int minCurrencyShown = 5;
+    int offerWallCredits = 0;
+    double nextCurrencyUpdate = 0;
+    bool currencyNeedsUpdate = false;
+
+    // ---- grants ----
+
+    // Coin fly-in. With allowNoEffects the profile's lap-coin switch decides: off, the coins are
+    // credited at once without sound, particles or icons.
+    static void GiveRewardedCoins(double amount, int originIndx, float delay, int maxCurrencyShown,
+                                  float steeringSpeedMultiplier, float angleMin, float angleMax,
+                                  float velocityMultiplier, bool earnedParticles, bool allowNoEffects);
+    static void GiveRewardedGems(double amount, int originIndx, float delay, int maxCurrencyShown,
+                                 float steeringSpeedMultiplier, float angleMin, float angleMax,
+                                 float velocityMultiplier, bool earnedParticles);
+    static void GiveRewardedUltraCurrency(double amount, int originIndx, float delay, int maxCurrencyShown,
+                                          float steeringSpeedMultiplier, float angleMin, float angleMax,
+                                          float velocityMultiplier, bool earnedParticles);
+
+    static FlyInPlan Plan(double amount, int maxCurrencyShown, int minCurrencyShown = 5);
+
+    // A registered coin display or a bar is there.
+    static bool Exists();
+    // The coin display registered in the bar's place, or null.
+    static void Register(engine::Component* owner, Display* display);
+    static Display* Current();
+    static void RegisterSubmenus(engine::Component* owner, SubmenuState* submenus);
+
+    // ---- the bar ----
+
+    // Redraws the counters, at most every 0.1 s of game time; a request in between is merged into one
+    // redraw when the time has come.
+    void UpdateUI();
+    // Coin counter of the submenus shown iff withCoins; the bar's "open" := show.
+    void ShowUI(bool show, bool withCoins);
+    // Any of the bar's own menus is up.
+    bool AnyMenusOpen() const;
+    bool IsRaceRewardsActive() const;
+    // Moves origin 0 over the screen point of a world transform (lap coins rise from the finish line).
+    void RecenterOrigin(const engine::Transform* target);
+    void StopAllDingerOrigins();
+    void ShowOfferWallReward(int numGems);
+    void AcceptOfferWallCredits();
+
+    // Credits at once everything the running fly-ins still owe (shares of icons in flight, icons not
+    // yet launched, remainders) and ends them; icons still in the air land without crediting again.
+    // Saves the stored settings when anything was credited.
+    void CreditPendingShares();
+
+    // Fly-ins not yet settled (launching, or with icons in flight).
+    int FlyInsInProgress() const { return static_cast<int>(_flyIns.size()); }
+    // What they still owe in one currency.
+    double PendingAmount(game::CurrencyType type) const;
+
+    void Awake() override;
+    void LateUpdate() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationFocus(bool focused) override;
+    void OnApplicationQuit() override;
+    // "flyIns" and "pending" per currency.
+    void Describe(nlohmann::ordered_json& out) const override;
+
+  private:
+    struct FlyIn;
+    // The game core's view of the bar (its redraw and the VIP gems).
+    class CoreLink final : public game::CurrencyDisplayHook {
+      public:
+        explicit CoreLink(CurrencyUI& ui) : _ui(ui) {}
+        void UpdateUI() override { _ui.UpdateUI(); }
+        void GiveRewardedGems(double amount, int originIndx, float delay, int maxCurrencyShown,
+                              float steeringSpeedMultiplier, float angleMin, float angleMax,
+                              float velocityMultiplier, bool earnedParticles) override;
+
+      private:
+        CurrencyUI& _ui;
+    };
+
+    void StartCoins(double amount, int originIndx, float delay, int maxCurrencyShown, float steering,
+                    float angleMin, float angleMax, float velocity, bool earnedParticles,
+                    bool allowNoEffects);
+    void StartGems(double amount, int originIndx, float delay, int maxCurrencyShown, float steering,
+                   float angleMin, float angleMax, float velocity, bool earnedParticles);
+    void StartUltra(double amount, int originIndx, float delay, int maxCurrencyShown, float steering,
+                    float angleMin, float angleMax, float velocity, bool earnedParticles);
+    void StartFlyIn(double amount, game::CurrencyType type, int originIndx, float delay, int maxCurrencyShown,
+                    float steering, float angleMin, float angleMax, float velocity, bool noEffects);
+    engine::Routine GiveCurrency(std::shared_ptr<FlyIn> flyIn);
+    void LaunchIcon(const std::shared_ptr<FlyIn>& flyIn);
+    engine::Transform* OriginOf(int originIndx) const;
+    engine::Transform* TargetOf(game::CurrencyType type) const;
+    const engine::Prefab& TemplateOf(game::CurrencyType type) const;
+    void SettleFinished();
+    bool Usable() const;
+
+    static void Credit(game::CurrencyType type, double amount);
+    static void Landed(const std::shared_ptr<FlyIn>& flyIn, std::uint64_t flight);
+    static double Outstanding(const FlyIn& flyIn);
+
+    std::vector<std::shared_ptr<FlyIn>> _flyIns;
+    CoreLink _coreLink{*this};
+
+    static game::HookSlot<Display> _slot;
+    static game::HookSlot<SubmenuState> _submenus;
+    static const bool _resetRegistered;
+};
+
+} // namespace pitlane::menus

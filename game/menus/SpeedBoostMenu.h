@@ -1,0 +1,29 @@
+#pragma once
+// The speed-boost menu's class-wide boost flags, read by the cars' lap payments and the garage music.
+// Only the flags live here for now: the menu itself (stored end times "boostTime", "multiplierTime" and
+// "5xTime", refreshed once per second) fills them in when it is built. Until then no boost runs.
+
+namespace pitlane::menus {
+
+class SpeedBoostMenu {
+  public:
+    // A speed boost runs: lap payments count twice.
+    static bool InBoostTime() { return _inBoostTime; }
+    // An earnings multiplier runs: lap payments count five times.
+    static bool InMultiplierTime() { return _inMultiplierTime; }
+    // A 5x period runs: lap payments count five times.
+    static bool In5xTime() { return _in5xTime; }
+
+    // What the menu's once-per-second refresh writes from the stored end times.
+    static void SetBoostStates(bool inBoostTime, bool inMultiplierTime, bool in5xTime);
+    // All off, as at process start.
+    static void Reset();
+
+  private:
+    static bool _inBoostTime;
+    static bool _inMultiplierTime;
+    static bool _in5xTime;
+    static const bool _resetRegistered;
+};
+
+} // namespace pitlane::menus

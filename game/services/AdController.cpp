@@ -1,0 +1,25 @@
+#include "game/services/AdController.h"
+
+#include "engine/core/Runtime.h"
+
+namespace pitlane::services {
+
+bool AdController::_inAd = false;
+game::HookSlot<AdController::Bridge> AdController::_slot;
+const bool AdController::_resetRegistered = engine::RegisterProcessReset([] {
+    _inAd = false;
+    _slot.Clear();
+});
+
+void AdController::SetCarMaxLevel(int level) {
+    if (Bridge* bridge = _slot.Get()) bridge->SetCarMaxLevel(level);
+}
+
+void AdController::Register(engine::Component* owner, Bridge* bridge) {
+    _slot.Set(owner, bridge);
+}
+AdController::Bridge* AdController::Current() {
+    return _slot.Get();
+}
+
+} // namespace pitlane::services

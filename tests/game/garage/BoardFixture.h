@@ -1,0 +1,331 @@
+#pragma once
+// Fixture for the garage board on the real garage scene: the scene is built from the shipped assets,
+// the sound manager and music manager stand in for the start-up scene's, and one timeline records, in
+// order, the stored sets of the board's keys, the sounds played, the log lines and every call the board
+// makes into the onboarding, missions, experience, the shop, the publisher SDK, the reveal and analytics
+// (through the registration points those parts use). Touches go through the runtime's real input.
+
+#include "engine/core/Input.h"
+#include "engine/platform/Audio.h"
+#include "engine/platform/Haptics.h"
+#include "engine/platform/Log.h"
+#include "engine/ui/Ui.h"
+#include "game/GameFixture.h"
+#include "game/core/MusicManager.h"
+#include "game/core/SoundManager.h"
+#include "game/garage/ActionArea.h"
+#include "game/garage/CarScrollStore.h"
+#include "game/garage/MergeArea.h"
+#include "game/garage/MergeCarScene.h"
+#include "game/garage/MergeLayout.h"
+#include "game/garage/MergeSpace.h"
+#include "game/garage/MergeableObject.h"
+#include "game/garage/MergeableObjectFactory.h"
+#include "game/garage/RaceArea.h"
+#include "game/garage/TrashCan.h"
+#include "game/guidance/TutorialManager.h"
+#include "game/menus/InfoAnimController.h"
+#include "game/menus/MissionsManager.h"
+#include "game/menus/XPManager.h"
+#include "game/scenes/GameScenes.h"
+#include "game/services/AdController.h"
+#include "game/services/AnalyticsManager.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+#include <string>
+#include <vector>
+
+namespace pitlane::game::test {
+
+using garage::E_MERGESPACECRATESTATE;
+using garage::MergeableObject;
+using garage::MergeArea;
+using garage::MergeSpace;
+
+// The events of one test, in the order they happened.
+class Timeline {
+  public:
+    void Add(std::string entry) {
+        if (recording) _entries.push_back(std::move(entry));
+    }
+    const std::vector<std::string>& entries() const { return _entries; }
+    void Clear() { _entries.clear(); }
+    bool Has(const std::string& entry) const {
+        return std::find(_entries.begin(), _entries.end(), entry) != _entries.end();
+    }
+    size_t Count(const std::string& entry) const {
+        return static_cast<size_t>(std::count(_entries.begin(), _entries.end(), entry));
+    }
+    // Entries that start with prefix, in order.
+    std::vector<std::string> Starting(const std::string& prefix) const {
+        std::vector<std::string> out;
+        for (const auto& e : _entries)
+            if (e.rfind(prefix, 0) == 0) out.push_back(e);
+        return out;
+    }
+    bool recording = true;
+
+  private:
+    std::vector<std::string> _entries;
+};
+
+// The in-memory store, noting sets of the board's keys.
+class TimelineStore : public engine::MemoryPrefsStore {
+  public:
+    explicit TimelineStore(Timeline& timeline) : _timeline(timeline) {}
+    void SetInt(const std::string& key, int value) override {
+        if (key == "highestMergeUnlock" || key == "numSpaces")
+            _timeline.Add(fmt::format("store {}={}", key, value));
+        MemoryPrefsStore::SetInt(key, value);
+    }
+    void SetString(const std::string& key, const std::string& value) override {
+        if (key == "mergeAreaState" || key == "queuedObjects") _timeline.Add("store " + key);
+        MemoryPrefsStore::SetString(key, value);
+    }
+
+  private:
+    Timeline& _timeline;
+};
+
+// Sounds by clip id (the fixture's clips are named after the sound ids).
+class TimelineAudio : public engine::AudioOut {
+  public:
+    explicit TimelineAudio(Timeline& timeline) : _timeline(timeline) {}
+    void Play(engine::AudioVoice, const std::string& clipId, float gain, float, bool, float) override {
+        _timeline.Add("sound " + clipId);
+        gains.push_back(gain);
+    }
+    void Stop(engine::AudioVoice) override {}
+    void Pause(engine::AudioVoice) override {}
+    void Resume(engine::AudioVoice) override {}
+    void SetGain(engine::AudioVoice, float) override {}
+    void SetPitch(engine::AudioVoice, float) override {}
+    void SetLoop(engine::AudioVoice, bool) override {}
+    void Seek(engine::AudioVoice, float) override {}
+    std::vector<float> gains;
+
+  private:
+    Timeline& _timeline;
+};
+
+// Stands in, as a scene component, for the parts the board reports to; answers the onboarding's
+// gates as a test sets them.
+class Recorder : public engine::Component,
+                 public guidance::TutorialManager::Guide,
+                 public menus::MissionsManager::Counter,
+                 public menus::XPManager::Receiver,
+                 public garage::CarScrollStore::View,
+                 public services::AdController::Bridge,
+                 public garage::MergeCarScene::Reveal,
+                 public services::AnalyticsManager::Reporter,
+                 public menus::InfoAnimController::Toasts {
+  public:
+    Timeline* timeline = nullptr;
+    bool allowDrops = true;
+    bool blockMergeInteractions = false;
+    bool allowAutoCrateOpens = true;
+
+    void Register() {
+        guidance::TutorialManager::Register(this, this);
+        menus::MissionsManager::Register(this, this);
+        menus::XPManager::Register(this, this);
+        garage::CarScrollStore::Register(this, this);
+        services::AdController::Register(this, this);
+        garage::MergeCarScene::Register(this, this);
+        services::AnalyticsManager::Register(this, this);
+        menus::InfoAnimController::Register(this, this);
+    }
+
+    bool AllowDrops() override { return allowDrops; }
+    bool BlockMergeInteractions() override { return blockMergeInteractions; }
+    bool AllowAutoCrateOpens() override { return allowAutoCrateOpens; }
+    void ReportMergeStates(const std::vector<MergeSpace*>& spaces) override {
+        Add(fmt::format("tutorial states {}", spaces.size()));
+    }
+    void GrabbedSpace(MergeSpace* space) override { Add("tutorial grabbed " + Name(space)); }
+    void DroppedOnElement(engine::GameObject* element) override {
+        Add("tutorial dropped " + (element ? element->name() : std::string("none")));
+    }
+    void RecalledSpace(MergeSpace* space) override { Add("tutorial recalled " + Name(space)); }
+    void OpenedSpace(MergeSpace* space) override { Add("tutorial opened " + Name(space)); }
+    void IncrementMission(menus::MissionType type, int level) override {
+        const char* names[] = {"WATCH_ADS", "MERGE", "RACE"};
+        Add(fmt::format("mission {} {}", names[static_cast<int>(type)], level));
+    }
+    bool GotXP(int amount, bool doNotLevelUp) override {
+        Add(fmt::format("xp {} {}", amount, doNotLevelUp ? "held" : "free"));
+        return false;
+    }
+    void UpdateUI(bool) override { Add("shop redraw"); }
+    void SetCarMaxLevel(int level) override { Add(fmt::format("sdk level {}", level)); }
+    void Show(int level) override { Add(fmt::format("reveal {}", level)); }
+    void AchievedLevel(int level) override { Add(fmt::format("analytics level {}", level)); }
+    void ShowInfo(const std::string& text) override { Add("toast " + text); }
+
+  private:
+    void Add(std::string entry) {
+        if (timeline) timeline->Add(std::move(entry));
+    }
+    static std::string Name(const MergeSpace* space) { return space ? space->name() : std::string("none"); }
+};
+
+class BoardFixture : public GameFixture {
+  protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        runtime().SetService<engine::PrefsStore>(&prefs);
+        runtime().SetService<engine::AudioOut>(&audio);
+        runtime().SetService<engine::Haptics>(&haptics);
+        engine::LogSink::SetWriter([this](const engine::LogLine& line) {
+            logLines.push_back(line.text);
+            timeline.Add("log " + line.text);
+        });
+        RegisterGameScenes();
+        BuildServices();
+    }
+
+    void TearDown() override {
+        engine::LogSink::SetWriter({});
+        GameFixture::TearDown();
+    }
+
+    // Kept across the scene load, as the start-up scene's are.
+    void BuildServices() {
+        runtime().BeginBuild();
+        engine::GameObject* soundObject = engine::GameObject::Create("SoundManager");
+        auto* sound = soundObject->AddComponent<SoundManager>();
+        sound->dontDestroyOnLoad = true;
+        for (int i = 0; i < GAME_SOUND_COUNT; ++i) {
+            const auto id = static_cast<GameSound>(i);
+            sound->soundDict.push_back(
+                GameSoundEntry{id, engine::AudioClip{std::string(GameSoundName(id)), 0.3f}});
+        }
+        auto* source = soundObject->AddComponent<engine::AudioSource>();
+        source->playOnAwake = false;
+        sound->audioSource2D = source;
+
+        engine::GameObject* musicObject = engine::GameObject::Create("MusicManager");
+        auto* music = musicObject->AddComponent<MusicManager>();
+        music->dontDestroyOnLoad = true;
+        for (auto* slot : {&music->sourceA, &music->sourceB}) {
+            auto* s = engine::GameObject::Create("Source", musicObject->transform())
+                          ->AddComponent<engine::AudioSource>();
+            s->playOnAwake = false;
+            *slot = s;
+        }
+        music->mainMusic = engine::AudioClip{"music_main", 60};
+        music->speedBoostMusic = engine::AudioClip{"music_boost", 60};
+
+        engine::GameObject* recorderObject = engine::GameObject::Create("Recorder");
+        recorder = recorderObject->AddComponent<Recorder>();
+        recorder->timeline = &timeline;
+        engine::DontDestroyOnLoad(recorderObject);
+        runtime().EndBuild();
+        recorder->Register();
+    }
+
+    // Builds the garage scene; its board starts on the next frame.
+    void LoadGarage() {
+        runtime().LoadFirstScene(SCENE_GARAGE);
+        board = MergeArea::Instance();
+        ASSERT_NE(board, nullptr);
+    }
+    // The garage with its saved board restored (the restore comes ten frames after the start).
+    void StartGarage() {
+        LoadGarage();
+        Step(1 + MergeArea::RESTORE_DELAY_FRAMES);
+        ASSERT_TRUE(board->stateLoaded());
+    }
+
+    MergeSpace* Space(size_t i) const {
+        const auto spaces = board->Spaces();
+        return i < spaces.size() ? spaces[i] : nullptr;
+    }
+    garage::TrashCan* Trash() const { return engine::GameObject::FindObjectOfType<garage::TrashCan>(); }
+    garage::ActionArea* Track() const { return garage::ActionArea::Instance(); }
+    // The track's slots as the level-up menu sets them: the stored "trackCapacity", then a refresh.
+    void SetTrackCapacity(int slots) {
+        prefs.SetInt(garage::RaceArea::TRACK_CAPACITY_KEY, slots);
+        if (auto* track = dynamic_cast<garage::RaceArea*>(Track())) track->RefreshActiveCarsCapacity();
+    }
+
+    // A car of this level (locked or not).
+    MergeableObject* Car(int level) {
+        return garage::MergeableObjectFactory::Instance()->Create(level, false, false, true);
+    }
+    void Put(size_t i, int level, E_MERGESPACECRATESTATE state = E_MERGESPACECRATESTATE::NORMAL) {
+        ASSERT_TRUE(Space(i)->ParkMergeableObject(Car(level), state));
+    }
+    // Level per space, -1 for empty.
+    std::vector<int> Levels() const {
+        std::vector<int> levels;
+        for (const MergeSpace* s : board->Spaces())
+            levels.push_back(s->Level());
+        return levels;
+    }
+    std::string Icon(size_t i) const {
+        const engine::Image* icon = Space(i)->GetMainImage();
+        return icon && icon->enabled() ? icon->sprite() : std::string();
+    }
+
+    static engine::Vector2 Centre(const engine::Component* c) {
+        return static_cast<engine::RectTransform*>(c->transform())->ScreenCenter();
+    }
+    static engine::Vector2 Centre(const std::string& path) {
+        return engine::FindWidget(path)->ScreenCenter();
+    }
+    // A point over nothing that takes a car: between the board and the track's drop area.
+    static engine::Vector2 Nowhere() { return {540, 1260}; }
+
+    void Queue(engine::InputEvent::Kind kind, engine::Vector2 at) { runtime().input().Queue({kind, at}); }
+    // Press, move in steps and release, a frame each, as a finger does.
+    void Drag(engine::Vector2 from, engine::Vector2 to, int steps = 4) {
+        using Kind = engine::InputEvent::Kind;
+        Queue(Kind::POINTER_MOVE, from);
+        Queue(Kind::POINTER_DOWN, from);
+        Step();
+        for (int i = 1; i <= steps; ++i) {
+            Queue(Kind::POINTER_MOVE,
+                  from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
+            Step();
+        }
+        Queue(Kind::POINTER_UP, to);
+        Step();
+    }
+    void Tap(engine::Vector2 at) {
+        using Kind = engine::InputEvent::Kind;
+        Queue(Kind::POINTER_MOVE, at);
+        Queue(Kind::POINTER_DOWN, at);
+        Queue(Kind::POINTER_UP, at);
+        Step(2);
+    }
+    void Press(engine::Vector2 at) {
+        Queue(engine::InputEvent::Kind::POINTER_MOVE, at);
+        Queue(engine::InputEvent::Kind::POINTER_DOWN, at);
+        Step();
+    }
+    void MoveTo(engine::Vector2 at) {
+        Queue(engine::InputEvent::Kind::POINTER_MOVE, at);
+        Step();
+    }
+    void Release(engine::Vector2 at) {
+        Queue(engine::InputEvent::Kind::POINTER_UP, at);
+        Step();
+    }
+
+    bool LogHas(const std::string& fragment) const {
+        return std::any_of(logLines.begin(), logLines.end(),
+                           [&](const std::string& l) { return l.find(fragment) != std::string::npos; });
+    }
+
+    Timeline timeline;
+    TimelineStore prefs{timeline};
+    TimelineAudio audio{timeline};
+    engine::RecordingHaptics haptics;
+    std::vector<std::string> logLines;
+    Recorder* recorder = nullptr;
+    MergeArea* board = nullptr;
+};
+
+} // namespace pitlane::game::test
