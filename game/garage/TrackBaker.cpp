@@ -125,9 +125,9 @@ engine::Vector3 TablePointAt(const SplineTables& tables, float t, bool loop) {
 
 // The camera on a line from the target, tilted down so the target sits in the middle of the view's
 // band above the board, and set back until every point lies inside that band (shrunk by the margin).
-TrackPose PlaceCamera(const TrackCameraSpec& spec, const engine::Vector3& target,
+TrackPose PlaceCamera(const TrackCameraAim& aim, const engine::Vector3& target,
                       const std::vector<engine::Vector3>& shown) {
-    engine::Vector3 direction = spec.direction;
+    engine::Vector3 direction = aim.direction;
     if (glm::length(direction) < 1e-6f) direction = engine::Vector3(0, 1, -1);
     direction = glm::normalize(direction);
     const float tanV = std::tan(TrackBaker::CAMERA_FIELD_OF_VIEW * 0.5f * engine::DEG2RAD);
@@ -135,7 +135,7 @@ TrackPose PlaceCamera(const TrackCameraSpec& spec, const engine::Vector3& target
 
     // Band in normalised device coordinates (-1..1), around its middle.
     const float bandMid = TrackBaker::VIEW_BOTTOM + TrackBaker::VIEW_TOP - 1;
-    const float fit = std::max(spec.fit, 1.0f);
+    const float fit = std::max(aim.fit, 1.0f);
     const float halfH = (1 - 2 * TrackBaker::VIEW_SIDE) / fit;
     const float halfV = (TrackBaker::VIEW_TOP - TrackBaker::VIEW_BOTTOM) / fit;
 
@@ -155,8 +155,8 @@ TrackPose PlaceCamera(const TrackCameraSpec& spec, const engine::Vector3& target
         return true;
     };
     float distance = 10;
-    if (spec.distance) {
-        distance = std::max(*spec.distance, 1.0f);
+    if (aim.distance) {
+        distance = std::max(*aim.distance, 1.0f);
     } else {
         // Steps of 0.5 %: the shortest distance that shows everything, within a few metres.
         while (distance < 100000 && !fits(distance))
@@ -251,9 +251,9 @@ std::optional<TrackSource> TrackBaker::ParseSource(std::string_view jsonText, st
         if (j.contains("cameraAngles") && j["cameraAngles"].is_array()) {
             for (size_t i = 0; i < j["cameraAngles"].size(); ++i) {
                 const auto& c = j["cameraAngles"][i];
-                TrackCameraSpec spec;
-                spec.name = c.contains("name") && c["name"].is_string() ? c["name"].get<std::string>()
-                                                                        : fmt::format("Angle{}", i);
+                TrackCameraAim aim;
+                aim.name = c.contains("name") && c["name"].is_string() ? c["name"].get<std::string>()
+                                                                       : fmt::format("Angle{}", i);
                 if (c.contains("direction")) {
                     const auto v = ReadVector(c["direction"]);
                     if (!v) {
@@ -262,15 +262,14 @@ std::optional<TrackSource> TrackBaker::ParseSource(std::string_view jsonText, st
                         ok = false;
                         continue;
                     }
-                    spec.direction = *v;
+                    aim.direction = *v;
                 }
                 float value = 0;
-                if (c.contains("fit") && ReadNumber(c, "fit", value, false, faults)) spec.fit = value;
+                if (c.contains("fit") && ReadNumber(c, "fit", value, false, faults)) aim.fit = value;
                 if (c.contains("distance") && ReadNumber(c, "distance", value, false, faults))
-                    spec.distance = value;
-                if (c.contains("target") && ReadNumber(c, "target", value, false, faults))
-                    spec.target = value;
-                source.cameraAngles.push_back(std::move(spec));
+                    aim.distance = value;
+                if (c.contains("target") && ReadNumber(c, "target", value, false, faults)) aim.target = value;
+                source.cameraAngles.push_back(std::move(aim));
             }
         }
     }
@@ -425,9 +424,9 @@ std::optional<TrackData> TrackBaker::Bake(const TrackSource& source, std::vector
         hi = glm::max(hi, p);
     }
     const engine::Vector3 centre = (lo + hi) * 0.5f;
-    for (const TrackCameraSpec& spec : source.cameraAngles) {
-        const engine::Vector3 target = spec.target ? CurvePoint(source, *spec.target) : centre;
-        track.cameraAngles.push_back({spec.name, PlaceCamera(spec, target, stretch)});
+    for (const TrackCameraAim& aim : source.cameraAngles) {
+        const engine::Vector3 target = aim.target ? CurvePoint(source, *aim.target) : centre;
+        track.cameraAngles.push_back({aim.name, PlaceCamera(aim, target, stretch)});
     }
     if (track.cameraAngles.empty()) errors.push_back(fmt::format("{}: has no camera angles", source.name));
     return track;

@@ -20,7 +20,7 @@ namespace pitlane::garage {
 // Where the bake places one camera: looking at a target from a direction, far enough back for the
 // whole diorama stretch (and the loop's start, where lent cars appear) to fit in the band of the
 // portrait view above the garage board (or at a set distance).
-struct TrackCameraSpec {
+struct TrackCameraAim {
     std::string name;
     engine::Vector3 direction{0, 1, -1}; // from the target towards the camera, track axes
     float fit = 1.15f;                   // margin around the stretch; 1 = touching the view's edges
@@ -51,7 +51,7 @@ struct TrackSource {
     float carSchedulingCorrection = 1;
     float draftLengthMultiplier = 1;
     float roadWidth = 1;
-    std::vector<TrackCameraSpec> cameraAngles;
+    std::vector<TrackCameraAim> cameraAngles;
 };
 
 class TrackBaker {

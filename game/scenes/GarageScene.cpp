@@ -68,7 +68,8 @@ const Color SPACE_COLOR{0.22f, 0.24f, 0.3f, 1};
 const Color HIGHLIGHT_COLOR{1.0f, 0.9f, 0.35f, 0.35f};
 const Color COMPATIBLE_COLOR{0.35f, 1.0f, 0.45f, 0.3f};
 const Color RECALL_COLOR{0.3f, 0.65f, 1.0f, 1};
-const Color TRACK_COLOR{0.18f, 0.2f, 0.24f, 1};
+// See-through, so the world track drawn under the canvas shows; the area still takes drops.
+const Color TRACK_COLOR{0.18f, 0.2f, 0.24f, 0.12f};
 const Color TRASH_COLOR{0.55f, 0.2f, 0.2f, 1};
 const Color VIP_COLOR{0.95f, 0.75f, 0.2f, 1};
 const Color LABEL_COLOR{1, 1, 1, 1};
