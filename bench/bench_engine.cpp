@@ -1,8 +1,8 @@
 // Engine core costs per frame: many updating objects, many waiting routines.
-#include <benchmark/benchmark.h>
-
 #include "engine/core/Runtime.h"
 #include "engine/platform/Log.h"
+
+#include <benchmark/benchmark.h>
 
 using namespace pitlane::engine;
 
@@ -29,9 +29,11 @@ struct Waiter : Component {
 void BM_FrameWith1000UpdatingObjects(benchmark::State& state) {
     LogSink::SetQuiet(true);
     Runtime rt;
-    for (int i = 0; i < 1000; ++i) GameObject::Create("Spinner")->AddComponent<Spinner>();
+    for (int i = 0; i < 1000; ++i)
+        GameObject::Create("Spinner")->AddComponent<Spinner>();
     rt.Step();
-    for (auto _ : state) rt.Step();
+    for (auto _ : state)
+        rt.Step();
 }
 BENCHMARK(BM_FrameWith1000UpdatingObjects);
 
@@ -43,7 +45,8 @@ void BM_Resume1000WaitingRoutines(benchmark::State& state) {
         w->StartRoutine(w->Loop());
     }
     rt.Step();
-    for (auto _ : state) rt.Step();
+    for (auto _ : state)
+        rt.Step();
 }
 BENCHMARK(BM_Resume1000WaitingRoutines);
 

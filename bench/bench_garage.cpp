@@ -136,7 +136,8 @@ class FullGarage {
         LogSink::SetQuiet(false);
     }
     pitlane::engine::Vector2 CentreOf(size_t space) const {
-        return static_cast<pitlane::engine::RectTransform*>(board->Spaces().at(space)->transform())->ScreenCenter();
+        return static_cast<pitlane::engine::RectTransform*>(board->Spaces().at(space)->transform())
+            ->ScreenCenter();
     }
 
     pitlane::engine::MemoryPrefsStore store;
@@ -175,7 +176,8 @@ void BM_SaveFullBoard(benchmark::State& state) {
     FullGarage garage;
     for (auto _ : state)
         garage.board->SaveState();
-    state.counters["bytes"] = static_cast<double>(garage.store.GetString(MergeArea::MERGE_AREA_STATE_KEY).size());
+    state.counters["bytes"] =
+        static_cast<double>(garage.store.GetString(MergeArea::MERGE_AREA_STATE_KEY).size());
 }
 BENCHMARK(BM_SaveFullBoard);
 

@@ -1,15 +1,15 @@
 #include "app/common/Host.h"
 
-#include <fmt/format.h>
-#include <fstream>
-#include <sstream>
-
 #include "engine/core/Dump.h"
 #include "engine/platform/Log.h"
 #include "engine/store/MemoryPrefsStore.h"
 #include "engine/store/SqlitePrefsStore.h"
 #include "game/core/GamePaths.h"
 #include "game/scenes/GameScenes.h"
+
+#include <fmt/format.h>
+#include <fstream>
+#include <sstream>
 
 namespace pitlane::app {
 
@@ -20,11 +20,11 @@ constexpr const char* RUNNER_CLOCK_FILE = "runner-clock.txt";
 
 // The window's device clock, moved by --clock-offset.
 class ShiftedClock : public Clock {
-public:
+  public:
     ShiftedClock(double offsetSeconds) : _offset(offsetSeconds) {}
     DateTime Now() const override { return _device.Now().AddSeconds(_offset); }
 
-private:
+  private:
     DeviceClock _device;
     double _offset;
 };
@@ -125,16 +125,23 @@ void Host::Frame() {
 
 bool Host::LoadScript(const std::string& text) {
     ParsedScript parsed = ParseScript(text);
-    for (const auto& e : parsed.errors) LogSink::Error("script " + e);
+    for (const auto& e : parsed.errors)
+        LogSink::Error("script " + e);
     _script = std::move(parsed.commands);
     _nextCommand = 0;
     return parsed.errors.empty();
 }
 
-bool Host::ScriptFinished() const { return _nextCommand >= _script.size() && _timedInput.empty(); }
+bool Host::ScriptFinished() const {
+    return _nextCommand >= _script.size() && _timedInput.empty();
+}
 
-void Host::Pause(bool paused) { _runtime->SendApplicationPause(paused); }
-void Host::Focus(bool focused) { _runtime->SendApplicationFocus(focused); }
+void Host::Pause(bool paused) {
+    _runtime->SendApplicationPause(paused);
+}
+void Host::Focus(bool focused) {
+    _runtime->SendApplicationFocus(focused);
+}
 void Host::Quit() {
     if (!_runtime->quitRequested()) _runtime->SendApplicationQuit();
 }
@@ -159,7 +166,8 @@ std::optional<Vector2> Host::PointOf(const std::string& pathOrPoint) const {
 void Host::RunDueCommands() {
     // Game time of the frame about to run.
     double now = _runtime->time().time + Time::FRAME_SECONDS;
-    while (_nextCommand < _script.size() && _script[_nextCommand].at <= now + 1e-9) Execute(_script[_nextCommand++]);
+    while (_nextCommand < _script.size() && _script[_nextCommand].at <= now + 1e-9)
+        Execute(_script[_nextCommand++]);
     for (auto it = _timedInput.begin(); it != _timedInput.end();) {
         if (it->at <= now + 1e-9) {
             _runtime->input().Queue(it->event);
@@ -172,7 +180,9 @@ void Host::RunDueCommands() {
 
 void Host::Execute(const ScriptCommand& cmd) {
     using Kind = InputEvent::Kind;
-    auto fail = [&](const std::string& why) { LogSink::Error(fmt::format("script line {}: {}", cmd.line, why)); };
+    auto fail = [&](const std::string& why) {
+        LogSink::Error(fmt::format("script line {}: {}", cmd.line, why));
+    };
     const double frame = Time::FRAME_SECONDS;
     if (cmd.verb == "tap") {
         auto p = PointOf(cmd.args[0]);

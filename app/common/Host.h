@@ -2,12 +2,6 @@
 // Hosts the game for a front end: the runtime, the preferences store, the clocks, the random
 // streams and the platform mode; runs timed scripts through real input and writes state dumps.
 
-#include <filesystem>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "app/common/Script.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/Analytics.h"
@@ -17,26 +11,32 @@
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Http.h"
 #include "engine/platform/Notifications.h"
-#include "engine/platform/ScreenCapture.h"
-#include "engine/platform/UrlOpener.h"
 #include "engine/platform/PlatformMode.h"
 #include "engine/platform/Random.h"
+#include "engine/platform/ScreenCapture.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/store/PrefsStore.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace pitlane::app {
 
 struct HostOptions {
-    std::filesystem::path dataDir;   // empty: the default user data folder
-    bool memoryStore = false;        // keep settings in memory only (tests)
-    bool fakeClock = true;           // runner: a clock that follows game time; window: the device clock
-    double clockOffsetSeconds = 0;   // jump of the device clock before start (offline time)
+    std::filesystem::path dataDir; // empty: the default user data folder
+    bool memoryStore = false;      // keep settings in memory only (tests)
+    bool fakeClock = true;         // runner: a clock that follows game time; window: the device clock
+    double clockOffsetSeconds = 0; // jump of the device clock before start (offline time)
     engine::PlatformMode platform = engine::PlatformMode::OTHER;
     uint64_t seed = 1;
-    bool openUrls = false;           // window: open links with the desktop; runner: only record them
+    bool openUrls = false; // window: open links with the desktop; runner: only record them
 };
 
 class Host {
-public:
+  public:
     explicit Host(HostOptions options);
     ~Host();
 
@@ -65,7 +65,7 @@ public:
     // Screen point of a widget or object path, as the script's tap uses it.
     std::optional<engine::Vector2> PointOf(const std::string& pathOrPoint) const;
 
-private:
+  private:
     struct TimedEvent {
         double at;
         engine::InputEvent event;

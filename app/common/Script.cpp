@@ -27,9 +27,12 @@ ParsedScript ParseScript(const std::string& text) {
         if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
         std::istringstream words(line);
         std::vector<std::string> w;
-        for (std::string word; words >> word;) w.push_back(word);
+        for (std::string word; words >> word;)
+            w.push_back(word);
         if (w.empty()) continue;
-        auto fail = [&](const std::string& why) { result.errors.push_back(fmt::format("line {}: {}", number, why)); };
+        auto fail = [&](const std::string& why) {
+            result.errors.push_back(fmt::format("line {}: {}", number, why));
+        };
         if (w.size() < 3 || w[0] != "at") {
             fail("expected 'at SECONDS COMMAND ...'");
             continue;
@@ -43,8 +46,8 @@ ParsedScript ParseScript(const std::string& text) {
         cmd.verb = w[2];
         cmd.args.assign(w.begin() + 3, w.end());
         size_t want = kNoArgs.count(cmd.verb) ? 0 : cmd.verb == "drag" ? 2 : 1;
-        bool known = kNoArgs.count(cmd.verb) || cmd.verb == "tap" || cmd.verb == "drag" || cmd.verb == "swipe" ||
-                     cmd.verb == "key" || cmd.verb == "dump";
+        bool known = kNoArgs.count(cmd.verb) || cmd.verb == "tap" || cmd.verb == "drag" ||
+                     cmd.verb == "swipe" || cmd.verb == "key" || cmd.verb == "dump";
         if (!known) {
             fail("unknown command '" + cmd.verb + "'");
             continue;

@@ -1,12 +1,12 @@
 // pitlane-headless: runs the game at full speed with no window, from a script, and dumps its state.
 
+#include "app/common/Host.h"
+#include "engine/platform/Log.h"
+
 #include <CLI/CLI.hpp>
 #include <fstream>
 #include <iostream>
 #include <sstream>
-
-#include "app/common/Host.h"
-#include "engine/platform/Log.h"
 
 using namespace pitlane;
 
@@ -18,9 +18,12 @@ int main(int argc, char** argv) {
     bool quiet = false;
     cli.add_option("--data-dir", dataDir, "folder of the stored settings (default: the user data folder)");
     cli.add_option("--seconds", seconds, "game seconds to run")->check(CLI::NonNegativeNumber);
-    cli.add_option("--script", script, "timed input script ('at T command ...' lines)")->check(CLI::ExistingFile);
-    cli.add_option("--clock-offset", clockOffset, "seconds the device clock jumps before start (offline time)");
-    cli.add_option("--platform", platform, "phone, editor or other")->check(CLI::IsMember({"phone", "editor", "other"}));
+    cli.add_option("--script", script, "timed input script ('at T command ...' lines)")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--clock-offset", clockOffset,
+                   "seconds the device clock jumps before start (offline time)");
+    cli.add_option("--platform", platform, "phone, editor or other")
+        ->check(CLI::IsMember({"phone", "editor", "other"}));
     cli.add_option("--seed", seed, "seed of the random streams");
     cli.add_option("--dump", dump, "write the final state as JSON to this file");
     cli.add_flag("--quiet", quiet, "drop informational log lines");
@@ -43,7 +46,8 @@ int main(int argc, char** argv) {
     }
     host.Boot();
     const long long frames = static_cast<long long>(seconds * 60 + 0.5);
-    for (long long i = 0; i < frames && !host.quitting(); ++i) host.Frame();
+    for (long long i = 0; i < frames && !host.quitting(); ++i)
+        host.Frame();
     // The end of the run closes the game the way closing the window does.
     host.Quit();
     if (!dump.empty() && !host.WriteDump(dump)) {

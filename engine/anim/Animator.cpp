@@ -1,8 +1,8 @@
 #include "engine/anim/Animator.h"
-#include "engine/ui/Selectable.h"
 
 #include "engine/core/Runtime.h"
 #include "engine/platform/Log.h"
+#include "engine/ui/Selectable.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "engine/core/Dump.h"
 
+#include "engine/core/Runtime.h"
+
 #include <map>
 #include <vector>
-
-#include "engine/core/Runtime.h"
 
 namespace pitlane::engine {
 
@@ -41,7 +41,9 @@ nlohmann::ordered_json DumpObject(const GameObject* go) {
 }
 } // namespace
 
-void RegisterDumpSection(const std::string& name, DumpSection section) { Sections()[name] = std::move(section); }
+void RegisterDumpSection(const std::string& name, DumpSection section) {
+    Sections()[name] = std::move(section);
+}
 
 nlohmann::ordered_json DumpObjectTree() {
     nlohmann::ordered_json roots = nlohmann::ordered_json::array();
@@ -60,7 +62,9 @@ nlohmann::ordered_json DumpSections() {
     return out;
 }
 
-void AddScreenPointResolver(ScreenPointResolver resolver) { Resolvers().push_back(std::move(resolver)); }
+void AddScreenPointResolver(ScreenPointResolver resolver) {
+    Resolvers().push_back(std::move(resolver));
+}
 
 std::optional<Vector2> ScreenPointOf(GameObject* go) {
     if (!go) return std::nullopt;

@@ -2,12 +2,12 @@
 // State dumps for the runner and tests: the object tree with each component's visible state, plus
 // named sections that other layers contribute (the game adds currencies, the board, the track).
 
+#include "engine/core/GameObject.h"
+
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include "engine/core/GameObject.h"
 
 namespace pitlane::engine {
 

@@ -1,10 +1,10 @@
 #include "engine/core/GameObject.h"
 
+#include "engine/core/Runtime.h"
+
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
-
-#include "engine/core/Runtime.h"
 
 namespace pitlane::engine {
 
@@ -12,7 +12,9 @@ namespace pitlane::engine {
 
 Component::~Component() = default;
 
-Transform* Component::transform() const { return _gameObject ? _gameObject->transform() : nullptr; }
+Transform* Component::transform() const {
+    return _gameObject ? _gameObject->transform() : nullptr;
+}
 
 const std::string& Component::name() const {
     static const std::string none;
@@ -25,13 +27,21 @@ void Component::SetEnabled(bool value) {
     if (_gameObject) Runtime::Current().OnEnabledChanged(this);
 }
 
-bool Component::isActiveAndEnabled() const { return _enabled && _gameObject && _gameObject->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return _enabled && _gameObject && _gameObject->activeInHierarchy();
+}
 
-RoutineHandle Component::StartRoutine(Routine routine) { return Runtime::Current().StartRoutine(this, std::move(routine)); }
+RoutineHandle Component::StartRoutine(Routine routine) {
+    return Runtime::Current().StartRoutine(this, std::move(routine));
+}
 
-void Component::StopRoutine(const RoutineHandle& handle) { Runtime::Current().StopRoutine(handle); }
+void Component::StopRoutine(const RoutineHandle& handle) {
+    Runtime::Current().StopRoutine(handle);
+}
 
-void Component::StopAllRoutines() { Runtime::Current().StopRoutinesOf(this); }
+void Component::StopAllRoutines() {
+    Runtime::Current().StopRoutinesOf(this);
+}
 
 // ---- GameObject ----
 
@@ -43,7 +53,8 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     return CreateWithTransform(std::move(name), std::make_unique<Transform>(), parent);
 }
 
-GameObject* GameObject::CreateWithTransform(std::string name, std::unique_ptr<Transform> transform, Transform* parent) {
+GameObject* GameObject::CreateWithTransform(std::string name, std::unique_ptr<Transform> transform,
+                                            Transform* parent) {
     GameObject* go = Runtime::Current().NewObject(std::move(name));
     Transform* raw = transform.get();
     go->_transform = raw;
@@ -148,7 +159,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         int scene = _parent->gameObject()->_sceneHandle;
         std::function<void(Transform*)> adopt = [&](Transform* t) {
             t->gameObject()->_sceneHandle = scene;
-            for (Transform* c : t->_children) adopt(c);
+            for (Transform* c : t->_children)
+                adopt(c);
         };
         adopt(this);
     }
@@ -160,12 +172,14 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         _localScale = Vector3(safeDiv(worldScale.x, parentScale.x), safeDiv(worldScale.y, parentScale.y),
                               safeDiv(worldScale.z, parentScale.z));
     }
-    if (wasActive != gameObject()->activeInHierarchy()) Runtime::Current().OnActivationChanged(gameObject(), wasActive);
+    if (wasActive != gameObject()->activeInHierarchy())
+        Runtime::Current().OnActivationChanged(gameObject(), wasActive);
     std::function<void(Transform*)> notify = [&](Transform* t) {
         GameObject* go = t->gameObject();
         for (size_t i = 0; i < go->_components.size(); ++i)
             if (go->_components[i]->IsAlive()) go->_components[i]->OnTransformParentChanged();
-        for (Transform* c : t->_children) notify(c);
+        for (Transform* c : t->_children)
+            notify(c);
     };
     notify(this);
 }
@@ -190,7 +204,8 @@ void Transform::SetAsLastSibling() {
 
 Transform* Transform::root() {
     Transform* t = this;
-    while (t->_parent) t = t->_parent;
+    while (t->_parent)
+        t = t->_parent;
     return t;
 }
 
@@ -218,8 +233,12 @@ bool Transform::IsChildOf(const Transform* other) const {
     return false;
 }
 
-Vector3 Transform::localEulerAngles() const { return EulerAngles(_localRotation); }
-void Transform::SetLocalEulerAngles(const Vector3& e) { _localRotation = Euler(e.x, e.y, e.z); }
+Vector3 Transform::localEulerAngles() const {
+    return EulerAngles(_localRotation);
+}
+void Transform::SetLocalEulerAngles(const Vector3& e) {
+    _localRotation = Euler(e.x, e.y, e.z);
+}
 
 glm::mat4 Transform::localToWorldMatrix() const {
     glm::mat4 local = glm::translate(glm::mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
@@ -235,20 +254,34 @@ void Transform::SetPosition(const Vector3& p) {
     _localPosition = _parent ? _parent->InverseTransformPoint(p) : p;
 }
 
-Quaternion Transform::rotation() const { return _parent ? _parent->rotation() * _localRotation : _localRotation; }
+Quaternion Transform::rotation() const {
+    return _parent ? _parent->rotation() * _localRotation : _localRotation;
+}
 
 void Transform::SetRotation(const Quaternion& q) {
     _localRotation = _parent ? glm::inverse(_parent->rotation()) * q : q;
 }
 
-Vector3 Transform::eulerAngles() const { return EulerAngles(rotation()); }
-void Transform::SetEulerAngles(const Vector3& e) { SetRotation(Euler(e.x, e.y, e.z)); }
+Vector3 Transform::eulerAngles() const {
+    return EulerAngles(rotation());
+}
+void Transform::SetEulerAngles(const Vector3& e) {
+    SetRotation(Euler(e.x, e.y, e.z));
+}
 
-Vector3 Transform::lossyScale() const { return _parent ? _parent->lossyScale() * _localScale : _localScale; }
+Vector3 Transform::lossyScale() const {
+    return _parent ? _parent->lossyScale() * _localScale : _localScale;
+}
 
-Vector3 Transform::forward() const { return rotation() * Vector3(0, 0, 1); }
-Vector3 Transform::right() const { return rotation() * Vector3(1, 0, 0); }
-Vector3 Transform::up() const { return rotation() * Vector3(0, 1, 0); }
+Vector3 Transform::forward() const {
+    return rotation() * Vector3(0, 0, 1);
+}
+Vector3 Transform::right() const {
+    return rotation() * Vector3(1, 0, 0);
+}
+Vector3 Transform::up() const {
+    return rotation() * Vector3(0, 1, 0);
+}
 
 void Transform::Rotate(const Vector3& e, bool worldSpace) {
     Quaternion q = Euler(e.x, e.y, e.z);
@@ -276,12 +309,17 @@ Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
     return Vector3(glm::inverse(localToWorldMatrix()) * glm::vec4(p, 1.0f));
 }
 
-Vector3 Transform::TransformDirection(const Vector3& d) const { return rotation() * d; }
-Vector3 Transform::InverseTransformDirection(const Vector3& d) const { return glm::inverse(rotation()) * d; }
+Vector3 Transform::TransformDirection(const Vector3& d) const {
+    return rotation() * d;
+}
+Vector3 Transform::InverseTransformDirection(const Vector3& d) const {
+    return glm::inverse(rotation()) * d;
+}
 
 std::string Transform::Path() const {
     std::string path = gameObject()->name();
-    for (const Transform* t = _parent; t; t = t->_parent) path = t->gameObject()->name() + "/" + path;
+    for (const Transform* t = _parent; t; t = t->_parent)
+        path = t->gameObject()->name() + "/" + path;
     return path;
 }
 

@@ -2,6 +2,10 @@
 // Scene objects: GameObject (name, activity, layer, hierarchy) owning its components, the Component
 // base with the engine's lifecycle callbacks, and Transform.
 
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+#include "engine/math/Math.h"
+
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -10,10 +14,6 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine/core/Object.h"
-#include "engine/core/Routine.h"
-#include "engine/math/Math.h"
-
 namespace pitlane::engine {
 
 class GameObject;
@@ -21,7 +21,7 @@ class Transform;
 class Runtime;
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     ~Component() override;
 
@@ -59,19 +59,15 @@ public:
     void StopRoutine(const RoutineHandle& handle);
     void StopAllRoutines();
 
-    template <class T>
-    T* GetComponent() const;
-    template <class T>
-    T* GetComponentInParent(bool includeInactive = false) const;
-    template <class T>
-    T* GetComponentInChildren(bool includeInactive = false) const;
-    template <class T>
-    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T> T* GetComponent() const;
+    template <class T> T* GetComponentInParent(bool includeInactive = false) const;
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
 
     bool awoken() const { return _awoken; }
     bool started() const { return _started; }
 
-private:
+  private:
     friend class GameObject;
     friend class Runtime;
     GameObject* _gameObject = nullptr;
@@ -84,7 +80,7 @@ private:
 };
 
 class Transform : public Component {
-public:
+  public:
     const char* TypeName() const override { return "Transform"; }
 
     Transform* parent() const { return _parent; }
@@ -135,7 +131,7 @@ public:
     // The path of names from the root, "Root/Child/Leaf".
     std::string Path() const;
 
-private:
+  private:
     friend class GameObject;
     friend class Runtime;
     Transform* _parent = nullptr;
@@ -146,12 +142,11 @@ private:
 };
 
 class GameObject : public Object {
-public:
+  public:
     // Creates an object in the scene being built or the active scene, with a plain Transform.
     static GameObject* Create(std::string name, Transform* parent = nullptr);
     // Creates an object whose transform is of type T (RectTransform for UI).
-    template <class T>
-    static GameObject* CreateWith(std::string name, Transform* parent = nullptr);
+    template <class T> static GameObject* CreateWith(std::string name, Transform* parent = nullptr);
     static GameObject* CreateWithTransform(std::string name, std::unique_ptr<Transform> transform,
                                            Transform* parent = nullptr);
 
@@ -171,39 +166,30 @@ public:
     Transform* transform() const { return _transform; }
     int sceneHandle() const { return _sceneHandle; }
 
-    template <class T, class... Args>
-    T* AddComponent(Args&&... args);
-    template <class T>
-    T* GetComponent() const;
-    template <class T>
-    std::vector<T*> GetComponents() const;
-    template <class T>
-    T* GetComponentInParent(bool includeInactive = false) const;
-    template <class T>
-    T* GetComponentInChildren(bool includeInactive = false) const;
-    template <class T>
-    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T, class... Args> T* AddComponent(Args&&... args);
+    template <class T> T* GetComponent() const;
+    template <class T> std::vector<T*> GetComponents() const;
+    template <class T> T* GetComponentInParent(bool includeInactive = false) const;
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
 
     // First active object with this name in the loaded scenes (creation order); a path with '/' is
     // resolved from a root object down.
     static GameObject* Find(std::string_view nameOrPath);
     // First object of this component type in the loaded scenes, in creation order.
-    template <class T>
-    static T* FindObjectOfType(bool includeInactive = false);
-    template <class T>
-    static std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+    template <class T> static T* FindObjectOfType(bool includeInactive = false);
+    template <class T> static std::vector<T*> FindObjectsOfType(bool includeInactive = false);
 
     bool pendingDestroy() const { return _pendingDestroy; }
 
-private:
+  private:
     friend class Runtime;
     friend class Component;
     friend class Transform;
     GameObject(std::string name);
     Component* AttachComponent(std::unique_ptr<Component> c);
-    template <class T>
-    void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool first) const;
+    template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool first) const;
 
     std::string _name;
     std::string _tag = "Untagged";
@@ -228,36 +214,31 @@ namespace detail {
 void ForEachObject(const std::function<bool(GameObject*)>& visit);
 } // namespace detail
 
-template <class T>
-GameObject* GameObject::CreateWith(std::string name, Transform* parent) {
+template <class T> GameObject* GameObject::CreateWith(std::string name, Transform* parent) {
     return CreateWithTransform(std::move(name), std::make_unique<T>(), parent);
 }
 
-template <class T, class... Args>
-T* GameObject::AddComponent(Args&&... args) {
+template <class T, class... Args> T* GameObject::AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
     AttachComponent(std::move(c));
     return raw;
 }
 
-template <class T>
-T* GameObject::GetComponent() const {
+template <class T> T* GameObject::GetComponent() const {
     for (const auto& c : _components)
         if (auto* t = dynamic_cast<T*>(c.get()); t && c->IsAlive()) return t;
     return nullptr;
 }
 
-template <class T>
-std::vector<T*> GameObject::GetComponents() const {
+template <class T> std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : _components)
         if (auto* t = dynamic_cast<T*>(c.get()); t && c->IsAlive()) out.push_back(t);
     return out;
 }
 
-template <class T>
-T* GameObject::GetComponentInParent(bool includeInactive) const {
+template <class T> T* GameObject::GetComponentInParent(bool includeInactive) const {
     for (const Transform* t = _transform; t; t = t->parent()) {
         GameObject* go = t->gameObject();
         if (!includeInactive && !go->activeInHierarchy()) continue;
@@ -281,22 +262,19 @@ void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, b
     }
 }
 
-template <class T>
-T* GameObject::GetComponentInChildren(bool includeInactive) const {
+template <class T> T* GameObject::GetComponentInChildren(bool includeInactive) const {
     std::vector<T*> out;
     CollectInChildren(out, includeInactive, true);
     return out.empty() ? nullptr : out.front();
 }
 
-template <class T>
-std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+template <class T> std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
     CollectInChildren(out, includeInactive, false);
     return out;
 }
 
-template <class T>
-T* GameObject::FindObjectOfType(bool includeInactive) {
+template <class T> T* GameObject::FindObjectOfType(bool includeInactive) {
     T* found = nullptr;
     detail::ForEachObject([&](GameObject* go) {
         if (!includeInactive && !go->activeInHierarchy()) return true;
@@ -309,31 +287,27 @@ T* GameObject::FindObjectOfType(bool includeInactive) {
     return found;
 }
 
-template <class T>
-std::vector<T*> GameObject::FindObjectsOfType(bool includeInactive) {
+template <class T> std::vector<T*> GameObject::FindObjectsOfType(bool includeInactive) {
     std::vector<T*> out;
     detail::ForEachObject([&](GameObject* go) {
         if (!includeInactive && !go->activeInHierarchy()) return true;
-        for (T* t : go->GetComponents<T>()) out.push_back(t);
+        for (T* t : go->GetComponents<T>())
+            out.push_back(t);
         return true;
     });
     return out;
 }
 
-template <class T>
-T* Component::GetComponent() const {
+template <class T> T* Component::GetComponent() const {
     return _gameObject->GetComponent<T>();
 }
-template <class T>
-T* Component::GetComponentInParent(bool includeInactive) const {
+template <class T> T* Component::GetComponentInParent(bool includeInactive) const {
     return _gameObject->GetComponentInParent<T>(includeInactive);
 }
-template <class T>
-T* Component::GetComponentInChildren(bool includeInactive) const {
+template <class T> T* Component::GetComponentInChildren(bool includeInactive) const {
     return _gameObject->GetComponentInChildren<T>(includeInactive);
 }
-template <class T>
-std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
+template <class T> std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
     return _gameObject->GetComponentsInChildren<T>(includeInactive);
 }
 

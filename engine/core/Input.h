@@ -2,10 +2,10 @@
 // Latched input for one frame: pointer button 0 (touch) with its position in screen pixels of the
 // reference canvas, and keys. Front ends queue raw events; the runtime latches them at frame start.
 
+#include "engine/math/Math.h"
+
 #include <deque>
 #include <set>
-
-#include "engine/math/Math.h"
 
 namespace pitlane::engine {
 
@@ -19,7 +19,7 @@ struct InputEvent {
 };
 
 class InputState {
-public:
+  public:
     void Queue(const InputEvent& e) { _queue.push_back(e); }
     // Applies queued events for a new frame. A press and a release queued for the same frame are
     // split: the release is delivered on the next frame, so neither is lost.
@@ -34,12 +34,12 @@ public:
     int screenHeight = 1920;
     float dpi = 326;
 
-private:
+  private:
     std::deque<InputEvent> _queue;
 };
 
 class Input {
-public:
+  public:
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButtonUp(int button);
     static bool GetMouseButton(int button);
@@ -50,7 +50,7 @@ public:
 };
 
 class Screen {
-public:
+  public:
     static int width();
     static int height();
     static float dpi();

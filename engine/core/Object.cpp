@@ -8,6 +8,8 @@ uint64_t g_nextInstanceId = 1;
 
 Object::Object() : _life(std::make_shared<detail::Life>()), _instanceId(g_nextInstanceId++) {}
 
-Object::~Object() { _life->alive = false; }
+Object::~Object() {
+    _life->alive = false;
+}
 
 } // namespace pitlane::engine

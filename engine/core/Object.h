@@ -15,7 +15,7 @@ struct Life {
 } // namespace detail
 
 class Object {
-public:
+  public:
     Object();
     virtual ~Object();
     Object(const Object&) = delete;
@@ -26,24 +26,22 @@ public:
     uint64_t InstanceId() const { return _instanceId; }
     const std::shared_ptr<detail::Life>& LifeToken() const { return _life; }
 
-protected:
+  protected:
     void MarkDead() { _life->alive = false; }
     friend class Runtime;
 
-private:
+  private:
     std::shared_ptr<detail::Life> _life;
     uint64_t _instanceId;
 };
 
 // Weak handle to a scene object or component: null when empty or once the target is destroyed.
-template <class T>
-class Ref {
-public:
+template <class T> class Ref {
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) : _target(target), _life(target ? target->LifeToken() : nullptr) {}
-    template <class U>
-    Ref(const Ref<U>& other) : _target(other.Raw()), _life(other.Token()) {}
+    template <class U> Ref(const Ref<U>& other) : _target(other.Raw()), _life(other.Token()) {}
 
     T* Get() const { return _life && _life->alive ? _target : nullptr; }
     T* operator->() const { return Get(); }
@@ -60,7 +58,7 @@ public:
     T* Raw() const { return _target; }
     const std::shared_ptr<detail::Life>& Token() const { return _life; }
 
-private:
+  private:
     T* _target = nullptr;
     std::shared_ptr<detail::Life> _life;
 };

@@ -5,12 +5,12 @@
 //   Routine Countdown() { co_await Wait::Seconds(0.4f); ... }
 //   StartRoutine(Countdown());
 
+#include "engine/core/Object.h"
+
 #include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
-
-#include "engine/core/Object.h"
 
 namespace pitlane::engine {
 
@@ -18,10 +18,12 @@ class Component;
 class RoutineState;
 
 class Routine {
-public:
+  public:
     struct promise_type {
         RoutineState* state = nullptr;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -50,11 +52,21 @@ public:
     bool await_suspend(Handle awaiting);
     void await_resume() const noexcept {}
 
-private:
+  private:
     Handle _handle;
 };
 
-enum class WaitKind { NONE, SECONDS, SECONDS_REALTIME, FRAMES, END_OF_FRAME, FIXED_STEP, UNTIL, WHILE, ROUTINE };
+enum class WaitKind {
+    NONE,
+    SECONDS,
+    SECONDS_REALTIME,
+    FRAMES,
+    END_OF_FRAME,
+    FIXED_STEP,
+    UNTIL,
+    WHILE,
+    ROUTINE
+};
 
 struct WaitSpec {
     WaitKind kind = WaitKind::NONE;
@@ -69,26 +81,42 @@ struct WaitSpec {
 
 namespace Wait {
 // Resumes on the first later frame at which game time has advanced by the given seconds.
-inline WaitSpec Seconds(double s) { return WaitSpec{WaitKind::SECONDS, s, 0, {}}; }
+inline WaitSpec Seconds(double s) {
+    return WaitSpec{WaitKind::SECONDS, s, 0, {}};
+}
 // As Seconds, counted in unscaled time.
-inline WaitSpec SecondsRealtime(double s) { return WaitSpec{WaitKind::SECONDS_REALTIME, s, 0, {}}; }
+inline WaitSpec SecondsRealtime(double s) {
+    return WaitSpec{WaitKind::SECONDS_REALTIME, s, 0, {}};
+}
 // Resumes after the given number of frames (1 = next frame).
-inline WaitSpec Frames(int n) { return WaitSpec{WaitKind::FRAMES, 0, n < 1 ? 1 : n, {}}; }
-inline WaitSpec NextFrame() { return Frames(1); }
-inline WaitSpec EndOfFrame() { return WaitSpec{WaitKind::END_OF_FRAME, 0, 0, {}}; }
-inline WaitSpec FixedStep() { return WaitSpec{WaitKind::FIXED_STEP, 0, 0, {}}; }
-inline WaitSpec Until(std::function<bool()> p) { return WaitSpec{WaitKind::UNTIL, 0, 0, std::move(p)}; }
-inline WaitSpec While(std::function<bool()> p) { return WaitSpec{WaitKind::WHILE, 0, 0, std::move(p)}; }
+inline WaitSpec Frames(int n) {
+    return WaitSpec{WaitKind::FRAMES, 0, n < 1 ? 1 : n, {}};
+}
+inline WaitSpec NextFrame() {
+    return Frames(1);
+}
+inline WaitSpec EndOfFrame() {
+    return WaitSpec{WaitKind::END_OF_FRAME, 0, 0, {}};
+}
+inline WaitSpec FixedStep() {
+    return WaitSpec{WaitKind::FIXED_STEP, 0, 0, {}};
+}
+inline WaitSpec Until(std::function<bool()> p) {
+    return WaitSpec{WaitKind::UNTIL, 0, 0, std::move(p)};
+}
+inline WaitSpec While(std::function<bool()> p) {
+    return WaitSpec{WaitKind::WHILE, 0, 0, std::move(p)};
+}
 } // namespace Wait
 
 // A running routine as the scheduler sees it.
 class RoutineState {
-public:
+  public:
     Routine::Handle handle;
     Component* owner = nullptr;
     std::shared_ptr<detail::Life> ownerLife; // the owner's life token
     WaitSpec wait;
-    double resumeAt = 0;   // for SECONDS waits
+    double resumeAt = 0;     // for SECONDS waits
     long long waitFrame = 0; // frame at which the wait began
     long long fixedStepAtWait = 0;
     std::shared_ptr<RoutineState> child;
@@ -102,7 +130,7 @@ public:
 
 // Returned by StartRoutine; lets the owner stop one routine or ask whether it still runs.
 class RoutineHandle {
-public:
+  public:
     RoutineHandle() = default;
     explicit RoutineHandle(std::weak_ptr<RoutineState> s) : _state(std::move(s)) {}
     bool IsRunning() const {
@@ -112,7 +140,7 @@ public:
     std::shared_ptr<RoutineState> Lock() const { return _state.lock(); }
     explicit operator bool() const { return IsRunning(); }
 
-private:
+  private:
     std::weak_ptr<RoutineState> _state;
 };
 

@@ -1,10 +1,10 @@
 #include "engine/core/Runtime.h"
 
+#include "engine/platform/Log.h"
+
 #include <algorithm>
 #include <cassert>
 #include <fmt/format.h>
-
-#include "engine/platform/Log.h"
 
 namespace pitlane::engine {
 
@@ -28,7 +28,8 @@ std::map<int, SceneEntry>& SceneRegistry() {
 // Pre-order walk over an object and its descendants.
 void CollectSubtree(GameObject* go, std::vector<GameObject*>& out) {
     out.push_back(go);
-    for (Transform* c : go->transform()->children()) CollectSubtree(c->gameObject(), out);
+    for (Transform* c : go->transform()->children())
+        CollectSubtree(c->gameObject(), out);
 }
 } // namespace
 
@@ -38,7 +39,8 @@ bool RegisterProcessReset(std::function<void()> reset) {
 }
 
 void ResetProcessState() {
-    for (auto& reset : ResetRegistry()) reset();
+    for (auto& reset : ResetRegistry())
+        reset();
 }
 
 Prefab MakePrefab(std::string name, std::function<GameObject*(Transform* parent)> build) {
@@ -97,7 +99,9 @@ RoutineState::~RoutineState() {
     if (handle) handle.destroy();
 }
 
-bool RoutineState::OwnerAlive() const { return ownerLife && ownerLife->alive; }
+bool RoutineState::OwnerAlive() const {
+    return ownerLife && ownerLife->alive;
+}
 
 // ---- Runtime ----
 
@@ -118,7 +122,8 @@ Runtime::~Runtime() {
     _routines.clear();
     for (auto& go : _objects) {
         if (!go) continue;
-        for (auto& c : go->_components) c->MarkDead();
+        for (auto& c : go->_components)
+            c->MarkDead();
         go->MarkDead();
     }
     _objects.clear();
@@ -130,13 +135,18 @@ Runtime& Runtime::Current() {
     return *g_current;
 }
 
-bool Runtime::HasCurrent() { return g_current != nullptr; }
-
-size_t Runtime::routineCount() const {
-    return static_cast<size_t>(std::count_if(_routines.begin(), _routines.end(), [](auto& r) { return !r->done; }));
+bool Runtime::HasCurrent() {
+    return g_current != nullptr;
 }
 
-void Runtime::BeginBuild() { ++_buildDepth; }
+size_t Runtime::routineCount() const {
+    return static_cast<size_t>(
+        std::count_if(_routines.begin(), _routines.end(), [](auto& r) { return !r->done; }));
+}
+
+void Runtime::BeginBuild() {
+    ++_buildDepth;
+}
 
 void Runtime::EndBuild() {
     if (_buildDepth == 0 || --_buildDepth > 0) return;
@@ -224,7 +234,8 @@ void Runtime::MarkForDestroy(GameObject* go) {
     if (go->_pendingDestroy) return;
     std::vector<GameObject*> subtree;
     CollectSubtree(go, subtree);
-    for (GameObject* o : subtree) o->_pendingDestroy = true;
+    for (GameObject* o : subtree)
+        o->_pendingDestroy = true;
     _destroyQueue.push_back(go);
 }
 
@@ -234,12 +245,15 @@ void Runtime::MarkForDestroy(Component* c) {
     _componentDestroyQueue.push_back(c);
 }
 
-void Runtime::ScheduleDestroy(GameObject* go, double delay) { _delayedDestroys.emplace_back(_time.time + delay, go); }
+void Runtime::ScheduleDestroy(GameObject* go, double delay) {
+    _delayedDestroys.emplace_back(_time.time + delay, go);
+}
 
 void Runtime::MoveToPersistent(GameObject* go) {
     std::vector<GameObject*> subtree;
     CollectSubtree(go, subtree);
-    for (GameObject* o : subtree) o->_sceneHandle = SceneManager::PERSISTENT_HANDLE;
+    for (GameObject* o : subtree)
+        o->_sceneHandle = SceneManager::PERSISTENT_HANDLE;
 }
 
 // ---- routines ----
@@ -247,7 +261,8 @@ void Runtime::MoveToPersistent(GameObject* go) {
 RoutineHandle Runtime::StartRoutine(Component* owner, Routine routine) {
     if (!routine.Valid()) return {};
     if (!owner || !owner->IsAlive() || !owner->gameObject()->activeInHierarchy()) {
-        LogSink::Warning(fmt::format("routine not started: object '{}' is inactive", owner ? owner->name() : ""));
+        LogSink::Warning(
+            fmt::format("routine not started: object '{}' is inactive", owner ? owner->name() : ""));
         return {};
     }
     auto state = std::make_shared<RoutineState>();
@@ -359,18 +374,20 @@ void Runtime::ResumeFixedRoutines() {
 
 // ---- the frame ----
 
-template <class F>
-void Runtime::ForEachLiveComponent(F&& f) {
+template <class F> void Runtime::ForEachLiveComponent(F&& f) {
     size_t n = _components.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = _components[i];
-        if (!c || !c->IsAlive() || !c->_started || c->_pendingDestroy || c->gameObject()->_pendingDestroy) continue;
+        if (!c || !c->IsAlive() || !c->_started || c->_pendingDestroy || c->gameObject()->_pendingDestroy)
+            continue;
         if (!c->isActiveAndEnabled()) continue;
         f(c);
     }
 }
 
-void Runtime::LatchInput() { _input.Latch(); }
+void Runtime::LatchInput() {
+    _input.Latch();
+}
 
 void Runtime::RunStarts() {
     // Starting may create or enable more components; those start in this pass too.
@@ -418,7 +435,8 @@ void Runtime::Step() {
         _frameOfBase = _time.frameCount - 1;
         _scaleOfBase = _time.timeScale;
     }
-    _time.time = _timeBase + static_cast<double>(_time.frameCount - _frameOfBase) * Time::FRAME_SECONDS * _scaleOfBase;
+    _time.time =
+        _timeBase + static_cast<double>(_time.frameCount - _frameOfBase) * Time::FRAME_SECONDS * _scaleOfBase;
     _time.unscaledTime = static_cast<double>(_time.frameCount) * Time::FRAME_SECONDS;
 
     RunStarts();
@@ -438,11 +456,13 @@ void Runtime::Step() {
 
 void Runtime::RunSeconds(double seconds) {
     long long frames = static_cast<long long>(seconds / Time::FRAME_SECONDS + 0.5);
-    for (long long i = 0; i < frames && !_quitRequested; ++i) Step();
+    for (long long i = 0; i < frames && !_quitRequested; ++i)
+        Step();
 }
 
 void Runtime::RunFrames(int frames) {
-    for (int i = 0; i < frames; ++i) Step();
+    for (int i = 0; i < frames; ++i)
+        Step();
 }
 
 void Runtime::SendApplicationPause(bool paused) {
@@ -498,7 +518,8 @@ void Runtime::ActivateScene(int buildIndex) {
         return;
     }
     for (auto& go : _objects)
-        if (go && go->IsAlive() && go->_sceneHandle != SceneManager::PERSISTENT_HANDLE && !go->transform()->parent())
+        if (go && go->IsAlive() && go->_sceneHandle != SceneManager::PERSISTENT_HANDLE &&
+            !go->transform()->parent())
             MarkForDestroy(go.get());
     ProcessDestroys();
 
@@ -528,12 +549,14 @@ void Runtime::ProcessDestroys() {
             if (!go->IsAlive()) continue;
             if (Transform* p = go->transform()->parent()) {
                 auto& siblings = p->_children;
-                siblings.erase(std::remove(siblings.begin(), siblings.end(), go->transform()), siblings.end());
+                siblings.erase(std::remove(siblings.begin(), siblings.end(), go->transform()),
+                               siblings.end());
                 go->transform()->_parent = nullptr;
             }
             std::vector<GameObject*> subtree;
             CollectSubtree(go, subtree);
-            for (GameObject* o : subtree) DestroyNow(o);
+            for (GameObject* o : subtree)
+                DestroyNow(o);
             deadObjects.insert(deadObjects.end(), subtree.begin(), subtree.end());
         }
     }
@@ -581,34 +604,72 @@ InputState& CurrentInput() {
 }
 } // namespace
 
-float Time::time() { return static_cast<float>(CurrentTime().time); }
-double Time::timeAsDouble() { return CurrentTime().time; }
+float Time::time() {
+    return static_cast<float>(CurrentTime().time);
+}
+double Time::timeAsDouble() {
+    return CurrentTime().time;
+}
 float Time::deltaTime() {
     auto& t = CurrentTime();
     return static_cast<float>(t.inFixedStep ? t.fixedDeltaTime : t.deltaTime);
 }
-float Time::unscaledTime() { return static_cast<float>(CurrentTime().unscaledTime); }
-float Time::unscaledDeltaTime() { return static_cast<float>(CurrentTime().unscaledDeltaTime); }
-float Time::fixedDeltaTime() { return static_cast<float>(CurrentTime().fixedDeltaTime); }
-float Time::timeScale() { return static_cast<float>(CurrentTime().timeScale); }
-void Time::SetTimeScale(float scale) { CurrentTime().timeScale = scale < 0 ? 0 : scale; }
-long long Time::frameCount() { return CurrentTime().frameCount; }
-int Time::targetFrameRate() { return CurrentTime().targetFrameRate; }
-void Time::SetTargetFrameRate(int fps) { CurrentTime().targetFrameRate = fps; }
+float Time::unscaledTime() {
+    return static_cast<float>(CurrentTime().unscaledTime);
+}
+float Time::unscaledDeltaTime() {
+    return static_cast<float>(CurrentTime().unscaledDeltaTime);
+}
+float Time::fixedDeltaTime() {
+    return static_cast<float>(CurrentTime().fixedDeltaTime);
+}
+float Time::timeScale() {
+    return static_cast<float>(CurrentTime().timeScale);
+}
+void Time::SetTimeScale(float scale) {
+    CurrentTime().timeScale = scale < 0 ? 0 : scale;
+}
+long long Time::frameCount() {
+    return CurrentTime().frameCount;
+}
+int Time::targetFrameRate() {
+    return CurrentTime().targetFrameRate;
+}
+void Time::SetTargetFrameRate(int fps) {
+    CurrentTime().targetFrameRate = fps;
+}
 
-bool Input::GetMouseButtonDown(int button) { return button == 0 && CurrentInput().pointerDown; }
-bool Input::GetMouseButtonUp(int button) { return button == 0 && CurrentInput().pointerUp; }
-bool Input::GetMouseButton(int button) { return button == 0 && CurrentInput().pointerHeld; }
+bool Input::GetMouseButtonDown(int button) {
+    return button == 0 && CurrentInput().pointerDown;
+}
+bool Input::GetMouseButtonUp(int button) {
+    return button == 0 && CurrentInput().pointerUp;
+}
+bool Input::GetMouseButton(int button) {
+    return button == 0 && CurrentInput().pointerHeld;
+}
 Vector3 Input::mousePosition() {
     auto p = CurrentInput().pointerPosition;
     return Vector3(p.x, p.y, 0);
 }
-bool Input::GetKeyDown(KeyCode key) { return CurrentInput().keysDown.count(key) > 0; }
-bool Input::GetKeyUp(KeyCode key) { return CurrentInput().keysUp.count(key) > 0; }
-bool Input::GetKey(KeyCode key) { return CurrentInput().keysHeld.count(key) > 0; }
-int Screen::width() { return CurrentInput().screenWidth; }
-int Screen::height() { return CurrentInput().screenHeight; }
-float Screen::dpi() { return CurrentInput().dpi; }
+bool Input::GetKeyDown(KeyCode key) {
+    return CurrentInput().keysDown.count(key) > 0;
+}
+bool Input::GetKeyUp(KeyCode key) {
+    return CurrentInput().keysUp.count(key) > 0;
+}
+bool Input::GetKey(KeyCode key) {
+    return CurrentInput().keysHeld.count(key) > 0;
+}
+int Screen::width() {
+    return CurrentInput().screenWidth;
+}
+int Screen::height() {
+    return CurrentInput().screenHeight;
+}
+float Screen::dpi() {
+    return CurrentInput().dpi;
+}
 
 void InputState::Latch() {
     pointerDown = pointerUp = false;
@@ -665,14 +726,20 @@ void SceneManager::Register(int buildIndex, std::string name, SceneBuilder build
     SceneRegistry()[buildIndex] = SceneEntry{std::move(name), std::move(builder)};
 }
 
-bool SceneManager::IsRegistered(int buildIndex) { return SceneRegistry().count(buildIndex) > 0; }
+bool SceneManager::IsRegistered(int buildIndex) {
+    return SceneRegistry().count(buildIndex) > 0;
+}
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
     return Runtime::Current().BeginLoad(buildIndex);
 }
 
-Scene SceneManager::GetActiveScene() { return Runtime::Current().activeScene(); }
+Scene SceneManager::GetActiveScene() {
+    return Runtime::Current().activeScene();
+}
 
-int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(SceneRegistry().size()); }
+int SceneManager::sceneCountInBuildSettings() {
+    return static_cast<int>(SceneRegistry().size());
+}
 
 } // namespace pitlane::engine

@@ -3,6 +3,12 @@
 // scenes and holds the platform services the game reaches through it. One runtime is current at a
 // time (the game reads time, input and scenes through it, as a phone engine's statics).
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+
 #include <any>
 #include <functional>
 #include <map>
@@ -10,12 +16,6 @@
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
-
-#include "engine/core/GameObject.h"
-#include "engine/core/Input.h"
-#include "engine/core/Routine.h"
-#include "engine/core/Scene.h"
-#include "engine/core/Time.h"
 
 namespace pitlane::engine {
 
@@ -34,7 +34,7 @@ Prefab MakePrefab(std::string name, std::function<GameObject*(Transform* parent)
 GameObject* Instantiate(const Prefab& prefab, Transform* parent = nullptr);
 
 class Runtime {
-public:
+  public:
     Runtime();
     ~Runtime();
     Runtime(const Runtime&) = delete;
@@ -60,12 +60,10 @@ public:
     InputState& input() { return _input; }
 
     // Services keyed by type: the host sets them, the game reads them.
-    template <class T>
-    void SetService(T* service) {
+    template <class T> void SetService(T* service) {
         _services[std::type_index(typeid(T))] = static_cast<void*>(service);
     }
-    template <class T>
-    T* GetService() const {
+    template <class T> T* GetService() const {
         auto it = _services.find(std::type_index(typeid(T)));
         return it == _services.end() ? nullptr : static_cast<T*>(it->second);
     }
@@ -100,7 +98,7 @@ public:
     Scene activeScene() const { return _activeScene; }
     int buildingSceneHandle() const { return _buildingScene; }
 
-private:
+  private:
     void LatchInput();
     void RunFixedSteps();
     void RunStarts();
@@ -118,8 +116,7 @@ private:
     void AwakeAndEnable(Component* c);
     void DestroyNow(GameObject* go);
     void DestroyComponentNow(Component* c);
-    template <class F>
-    void ForEachLiveComponent(F&& f);
+    template <class F> void ForEachLiveComponent(F&& f);
 
     TimeState _time;
     InputState _input;

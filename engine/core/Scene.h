@@ -19,13 +19,13 @@ struct Scene {
 using SceneBuilder = std::function<void(const Scene&)>;
 
 class AsyncOperation {
-public:
+  public:
     float progress() const { return _progress; }
     bool isDone() const { return _done; }
     // While false, the load stops at 0.9 and the scene does not activate.
     bool allowSceneActivation = true;
 
-private:
+  private:
     friend class SceneManager;
     friend class Runtime;
     float _progress = 0;
@@ -35,7 +35,7 @@ private:
 };
 
 class SceneManager {
-public:
+  public:
     // Frames that a load takes before it is ready to activate (progress climbs to 0.9 meanwhile).
     static constexpr int LOAD_FRAMES = 6;
     static constexpr int PERSISTENT_HANDLE = -1;

@@ -4,9 +4,9 @@
 namespace pitlane::engine {
 
 struct TimeState {
-    double time = 0;           // scaled seconds since launch
-    double unscaledTime = 0;   // real game seconds since launch
-    double deltaTime = 0;      // scaled seconds of this frame (fixedDeltaTime inside FixedUpdate)
+    double time = 0;         // scaled seconds since launch
+    double unscaledTime = 0; // real game seconds since launch
+    double deltaTime = 0;    // scaled seconds of this frame (fixedDeltaTime inside FixedUpdate)
     double unscaledDeltaTime = 0;
     double fixedDeltaTime = 0.02;
     double fixedTime = 0;
@@ -18,7 +18,7 @@ struct TimeState {
 };
 
 class Time {
-public:
+  public:
     static constexpr double FRAME_SECONDS = 1.0 / 60.0;
 
     static float time();

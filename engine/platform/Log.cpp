@@ -10,7 +10,9 @@ bool g_quiet = false;
 
 void DefaultWriter(const LogLine& line) {
     if (g_quiet && line.level == LogLevel::INFO) return;
-    const char* prefix = line.level == LogLevel::ERROR ? "[error] " : line.level == LogLevel::WARNING ? "[warn] " : "";
+    const char* prefix = line.level == LogLevel::ERROR     ? "[error] "
+                         : line.level == LogLevel::WARNING ? "[warn] "
+                                                           : "";
     std::fprintf(stderr, "%s%s\n", prefix, line.text.c_str());
 }
 
@@ -28,15 +30,21 @@ void LogSink::SetWriter(Writer writer) {
     CurrentWriter() = writer ? std::move(writer) : Writer(DefaultWriter);
 }
 
-void LogSink::SetQuiet(bool quiet) { g_quiet = quiet; }
+void LogSink::SetQuiet(bool quiet) {
+    g_quiet = quiet;
+}
 
 LogCapture::LogCapture() : _previous(CurrentWriter()) {
     CurrentWriter() = [this](const LogLine& line) { _lines.push_back(line); };
 }
 
-LogCapture::~LogCapture() { CurrentWriter() = _previous; }
+LogCapture::~LogCapture() {
+    CurrentWriter() = _previous;
+}
 
-bool LogCapture::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
+bool LogCapture::Contains(std::string_view fragment) const {
+    return Count(fragment) > 0;
+}
 
 size_t LogCapture::Count(std::string_view fragment) const {
     size_t n = 0;

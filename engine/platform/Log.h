@@ -17,7 +17,7 @@ struct LogLine {
 };
 
 class LogSink {
-public:
+  public:
     using Writer = std::function<void(const LogLine&)>;
 
     // Writes one line to the current writer (stderr unless replaced).
@@ -34,7 +34,7 @@ public:
 
 // Captures every line written while it lives; tests use it to check log output.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -45,7 +45,7 @@ public:
     size_t Count(std::string_view fragment) const;
     void Clear() { _lines.clear(); }
 
-private:
+  private:
     std::vector<LogLine> _lines;
     LogSink::Writer _previous;
 };

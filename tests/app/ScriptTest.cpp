@@ -1,8 +1,9 @@
-#include <gtest/gtest.h>
+#include "app/common/Script.h"
 
 #include "app/common/Host.h"
-#include "app/common/Script.h"
 #include "engine/core/Runtime.h"
+
+#include <gtest/gtest.h>
 
 using namespace pitlane;
 
@@ -47,7 +48,8 @@ TEST(HostTest, ScriptDrivesRealInputAndApplicationEvents) {
     app::Host host(options);
     ASSERT_TRUE(host.LoadScript("at 0.1 tap @100,200\nat 0.5 drag @10,10 @500,900\nat 1 pause\n"));
     auto* probe = engine::GameObject::Create("Probe")->AddComponent<PointerProbe>();
-    for (int i = 0; i < 90; ++i) host.Frame();
+    for (int i = 0; i < 90; ++i)
+        host.Frame();
     EXPECT_EQ(probe->downs, 2);
     EXPECT_EQ(probe->ups, 2);
     EXPECT_FLOAT_EQ(probe->lastUp.x, 500);

@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -40,7 +39,8 @@ TEST(RunnerTest, SameScriptAndSeedGiveIdenticalDumps) {
     for (const char* run : {"a", "b"}) {
         fs::create_directories(work / run);
         std::string args = "--data-dir '" + (work / run).string() + "' --seconds 3 --seed 7 --script '" +
-                           (work / "script.txt").string() + "' --dump '" + (work / run / "dump.json").string() + "'";
+                           (work / "script.txt").string() + "' --dump '" +
+                           (work / run / "dump.json").string() + "'";
         ASSERT_EQ(RunRunner(args), 0);
     }
     auto a = ReadJson(work / "a" / "dump.json");
@@ -54,7 +54,8 @@ TEST(RunnerTest, SameScriptAndSeedGiveIdenticalDumps) {
 
 TEST(RunnerTest, DeviceClockContinuesAcrossRunsAndJumpsByTheOffset) {
     fs::path dir = FreshDir("clock");
-    std::string base = "--data-dir '" + dir.string() + "' --seconds 2 --dump '" + (dir / "d.json").string() + "'";
+    std::string base =
+        "--data-dir '" + dir.string() + "' --seconds 2 --dump '" + (dir / "d.json").string() + "'";
     ASSERT_EQ(RunRunner(base), 0);
     std::string first = ReadJson(dir / "d.json")["deviceClock"];
     ASSERT_EQ(RunRunner(base + " --clock-offset 3600"), 0);
@@ -71,5 +72,6 @@ TEST(RunnerTest, BadArgumentsAndScriptsFailWithAnExitCode) {
     }
     EXPECT_EQ(RunRunner("--help"), 0);
     EXPECT_NE(RunRunner("--platform console"), 0);
-    EXPECT_EQ(RunRunner("--data-dir '" + dir.string() + "' --script '" + (dir / "bad.txt").string() + "'"), 2);
+    EXPECT_EQ(RunRunner("--data-dir '" + dir.string() + "' --script '" + (dir / "bad.txt").string() + "'"),
+              2);
 }

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "../ui/UiTestSupport.h"
 #include "engine/anim/AnimationLibrary.h"
 #include "engine/anim/Animator.h"
+
+#include <gtest/gtest.h>
 
 using namespace pitlane::engine;
 using namespace pitlane::engine::testing_ui;

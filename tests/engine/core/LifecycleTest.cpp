@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
+#include "engine/core/Runtime.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "engine/core/Runtime.h"
 
 using namespace pitlane::engine;
 
@@ -12,7 +11,7 @@ namespace {
 std::vector<std::string> g_events;
 
 class Recorder : public Component {
-public:
+  public:
     std::string tag = "?";
     void Awake() override { g_events.push_back(tag + ".Awake"); }
     void OnEnable() override { g_events.push_back(tag + ".OnEnable"); }
@@ -39,7 +38,7 @@ size_t IndexOf(const std::string& e) {
 }
 
 class LifecycleTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { g_events.clear(); }
 };
 

@@ -1,15 +1,14 @@
-#include <gtest/gtest.h>
-
-#include <vector>
-
 #include "engine/core/Runtime.h"
+
+#include <gtest/gtest.h>
+#include <vector>
 
 using namespace pitlane::engine;
 
 namespace {
 
 class Host : public Component {
-public:
+  public:
     std::vector<std::pair<std::string, long long>> marks;
     void Mark(const std::string& what) { marks.emplace_back(what, Time::frameCount()); }
 
@@ -52,7 +51,9 @@ long long FrameOf(const Host& h, const std::string& what) {
     return -1;
 }
 
-Host* MakeHost() { return GameObject::Create("Host")->AddComponent<Host>(); }
+Host* MakeHost() {
+    return GameObject::Create("Host")->AddComponent<Host>();
+}
 
 } // namespace
 
