@@ -11,7 +11,8 @@
 // The earning track: the drop area Garage/Canvas/TrackArea carries the track (RaceArea) with its read-outs
 // TrackArea/Earnings, TrackArea/ActiveCars, the badges TrackArea/SpeedBadge, EarningsBadge and X5Badge
 // (with Timer), the slot icons TrackArea/Slots/Slot0 .., the cursor template TrackArea/CursorTemplate,
-// the car list TrackArea/CarList and the challenge button TrackArea/ChallengeButton. The roads live in
+// the car list TrackArea/CarList, the challenge button TrackArea/ChallengeButton and the camera button
+// TrackArea/CameraButton. The roads live in
 // the world under Garage/Track (Track0 .. Track6, track index order, each with its Diorama: the finish
 // line and the camera placements); the main camera carries the track camera; Garage/NewTrackShim plays
 // the new-track reveal.
@@ -433,6 +434,16 @@ void BuildRaceArea(RectTransform* trackArea, Transform* trackParent) {
     images->imageItems = {ImageItem{ImageType::Type_1, "challenge_on"},
                           ImageItem{ImageType::Type_2, "challenge_off"}};
     AddLabel(Stretched("Label", challenge), 32);
+
+    // The camera button flies the track camera to the next view of the current track.
+    RectTransform* cameraButton = Square("CameraButton", trackArea, Vector2(0, 0), 80);
+    cameraButton->SetAnchors(Vector2(1, 1), Vector2(1, 1));
+    cameraButton->SetAnchoredPosition(Vector2(-60, -50));
+    AddImage(cameraButton, SPACE_COLOR, true);
+    Ref<garage::RaceArea> areaRef(area);
+    cameraButton->gameObject()->AddComponent<Button>()->onClick.AddListener([areaRef] {
+        if (areaRef) areaRef->CycleCameraAngle();
+    });
     area->challengeBtn = challenge->gameObject();
 }
 

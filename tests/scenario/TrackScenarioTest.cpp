@@ -8,6 +8,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Audio.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "game/GameFixture.h"
 #include "game/core/GameController.h"
@@ -101,6 +102,27 @@ TEST_F(TrackScenarioTest, TwoLentCarsPayTheirLapsIntoTheCoinCounter) {
     }
     EXPECT_DOUBLE_EQ(GameController::numCoins - coinsBefore, credited);
     EXPECT_GT(credited, 0);
+}
+
+TEST_F(TrackScenarioTest, TheCameraButtonFliesToTheNextViewOfTheTrack) {
+    RegisterGameScenes();
+    runtime().LoadFirstScene(SCENE_STARTUP);
+    RunSeconds(3);
+    ASSERT_EQ(engine::SceneManager::GetActiveScene().buildIndex, SCENE_GARAGE);
+    engine::Camera* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    const engine::Vector3 before = camera->transform()->position();
+    const engine::Vector2 button = At("Garage/Canvas/TrackArea/CameraButton");
+    for (int tap = 1; tap <= 2; ++tap) {
+        runtime().input().Queue({Kind::POINTER_MOVE, button});
+        runtime().input().Queue({Kind::POINTER_DOWN, button});
+        runtime().input().Queue({Kind::POINTER_UP, button});
+        Step();
+        Step();
+        EXPECT_EQ(store.GetInt("cameraAngle", -1), tap);
+    }
+    RunSeconds(3);
+    EXPECT_GT(glm::length(camera->transform()->position() - before), 0.1f);
 }
 
 } // namespace
