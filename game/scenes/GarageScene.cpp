@@ -22,6 +22,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Ui.h"
 #include "game/core/GameController.h"
 #include "game/core/GamePaths.h"
@@ -71,6 +72,7 @@ const Color COMPATIBLE_COLOR{0.35f, 1.0f, 0.45f, 0.3f};
 const Color RECALL_COLOR{0.3f, 0.65f, 1.0f, 1};
 // See-through, so the world track drawn under the canvas shows; the area still takes drops.
 const Color TRACK_COLOR{0.18f, 0.2f, 0.24f, 0.12f};
+const Color ROAD_COLOR{0.3f, 0.32f, 0.36f, 1};
 const Color TRASH_COLOR{0.55f, 0.2f, 0.2f, 1};
 const Color VIP_COLOR{0.95f, 0.75f, 0.2f, 1};
 const Color LABEL_COLOR{1, 1, 1, 1};
@@ -354,6 +356,12 @@ Transform* BuildTracks(Transform* root) {
     for (const garage::TrackData& data : garage::TrackLibrary::Tracks()) {
         garage::RaceTrack* track = garage::RaceTrack::Create(data, parent);
         track->gameObject()->SetName("Track" + std::to_string(data.index));
+        // The road the cars drive on, drawn along the baked centre line.
+        auto* road = GameObject::Create("Road", track->transform())->AddComponent<MeshRenderer>();
+        road->shape = "ribbon";
+        road->points = data.forward.points;
+        road->size = Vector3(data.roadWidth, 0.1f, 1);
+        road->SetColor(ROAD_COLOR);
         GameObject* dioramaObject = GameObject::Create("Diorama", track->transform());
         auto* diorama = dioramaObject->AddComponent<garage::Diorama>();
         Transform* line = GameObject::Create("FinishLine", dioramaObject->transform())->transform();
