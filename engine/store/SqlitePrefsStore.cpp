@@ -236,9 +236,20 @@ namespace {
 
 // Opens the file, checks it and reads every row. mayCreate allows a new file (or an empty one) to become a
 // fresh store; otherwise a file without the store's table counts as unusable.
-std::unique_ptr<SqlitePrefsStore::Connection> OpenConnection(const fs::path& file, bool mayCreate,
-                                                             PrefsMap& values, std::string& reason) {
+// Sets busy when the open failed because another program holds the file locked (not a damaged file).
+struct BusyProbe {
+    SqlitePrefsStore::Connection* conn;
+    bool& busy;
+    ~BusyProbe() {
+        const int code = conn->db ? sqlite3_errcode(conn->db) & 0xFF : SQLITE_OK;
+        busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    }
+};
+
+std::unique_ptr<SqlitePrefsStore::Connection>
+OpenConnection(const fs::path& file, bool mayCreate, PrefsMap& values, std::string& reason, bool& busy) {
     auto conn = std::make_unique<SqlitePrefsStore::Connection>();
+    BusyProbe probe{conn.get(), busy};
     int flags = SQLITE_OPEN_READWRITE | (mayCreate ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(file.c_str(), &conn->db, flags, nullptr) != SQLITE_OK) {
         reason = DbError(conn->db);
@@ -346,8 +357,14 @@ fs::path SqlitePrefsStore::BackupPath() const {
 }
 
 bool SqlitePrefsStore::Attach(bool mayCreate, std::string& reason) {
+    bool busy = false;
+    return Attach(mayCreate, reason, busy);
+}
+
+bool SqlitePrefsStore::Attach(bool mayCreate, std::string& reason, bool& busy) {
     PrefsMap values;
-    auto conn = OpenConnection(_file, mayCreate, values, reason);
+    auto conn = OpenConnection(_file, mayCreate, values, reason, busy);
+    if (conn) busy = false;
     if (!conn) return false;
     _db = std::move(conn);
     _values = std::move(values);
@@ -365,8 +382,16 @@ std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::Open(const fs::path& dataDir
 
     std::string reason;
     bool existed = fs::exists(file, ec);
-    if (store->Attach(!existed, reason)) {
+    bool busy = false;
+    if (store->Attach(!existed, reason, busy)) {
         store->TakeBackup();
+        return store;
+    }
+    if (busy) {
+        // Locked by another program (a second copy of the game): the file is fine, so it is left alone.
+        LogSink::Error(fmt::format("Preferences store '{}' is in use by another program ({}): settings are "
+                                   "kept in memory only and will not be saved this session.",
+                                   file.string(), reason));
         return store;
     }
     if (!existed) {

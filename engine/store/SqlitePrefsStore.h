@@ -61,6 +61,7 @@ class SqlitePrefsStore : public PrefsStore {
     explicit SqlitePrefsStore(std::filesystem::path file);
     void Put(const std::string& key, PrefsValue value);
     bool Attach(bool mayCreate, std::string& reason);
+    bool Attach(bool mayCreate, std::string& reason, bool& busy);
     void TakeBackup();
 
     std::filesystem::path _file;

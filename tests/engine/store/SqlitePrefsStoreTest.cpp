@@ -214,6 +214,31 @@ TEST_F(SqlitePrefsStoreTest, FailedCommitLogsAndKeepsTheChangesForTheNextCommit)
     EXPECT_EQ("yes", reopened->GetString("added"));
 }
 
+TEST_F(SqlitePrefsStoreTest, AFileLockedByAnotherProgramIsLeftAloneNotRecovered) {
+    SaveProgressAndRestart();
+    // A second copy of the game holds the file exclusively.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(File().c_str(), &other));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(other,
+                                      "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                      "UPDATE prefs SET value = value WHERE key = 'numSessions';",
+                                      nullptr, nullptr, nullptr));
+    {
+        LogCapture log;
+        auto store = Open();
+        EXPECT_FALSE(store->IsPersistent());
+        EXPECT_TRUE(log.Contains("in use by another program"));
+        EXPECT_FALSE(log.Contains("restored the last good backup"));
+    }
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    for (const auto& entry : fs::directory_iterator(Dir()))
+        EXPECT_EQ(entry.path().filename().string().find("corrupt"), std::string::npos) << entry.path();
+    auto store = Open();
+    EXPECT_TRUE(store->IsPersistent());
+    ExpectProgress(*store);
+}
+
 TEST_F(SqlitePrefsStoreTest, EveryStartBacksUpTheGoodFile) {
     {
         auto store = Open();
