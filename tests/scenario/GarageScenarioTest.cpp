@@ -8,12 +8,12 @@
 #include "engine/platform/Audio.h"
 #include "engine/store/MemoryPrefsStore.h"
 #include "engine/ui/RectTransform.h"
-#include "game/GameFixture.h"
 #include "game/core/LoadingScreen.h"
 #include "game/garage/ActionArea.h"
 #include "game/garage/MergeArea.h"
 #include "game/garage/MergeSpace.h"
 #include "game/scenes/GameScenes.h"
+#include "scenario/ScenarioFixture.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -22,39 +22,9 @@ namespace pitlane::game::test {
 namespace {
 
 using garage::MergeArea;
-using Kind = engine::InputEvent::Kind;
 
-class GarageScenarioTest : public GameFixture {
+class GarageScenarioTest : public ScenarioFixture {
   protected:
-    void SetUp() override {
-        GameFixture::SetUp();
-        runtime().SetService<engine::AudioOut>(&audio);
-    }
-
-    static engine::Vector2 At(const std::string& path) {
-        engine::RectTransform* widget = engine::FindWidget(path);
-        EXPECT_NE(widget, nullptr) << path;
-        return widget ? widget->ScreenCenter() : engine::Vector2(0, 0);
-    }
-    void Tap(const std::string& path) {
-        const engine::Vector2 p = At(path);
-        runtime().input().Queue({Kind::POINTER_MOVE, p});
-        runtime().input().Queue({Kind::POINTER_DOWN, p});
-        runtime().input().Queue({Kind::POINTER_UP, p});
-        Step(2);
-    }
-    void Drag(const std::string& from, const std::string& to) {
-        const engine::Vector2 a = At(from), b = At(to);
-        runtime().input().Queue({Kind::POINTER_MOVE, a});
-        runtime().input().Queue({Kind::POINTER_DOWN, a});
-        Step();
-        for (int i = 1; i <= 6; ++i) {
-            runtime().input().Queue({Kind::POINTER_MOVE, a + (b - a) * (static_cast<float>(i) / 6)});
-            Step();
-        }
-        runtime().input().Queue({Kind::POINTER_UP, b});
-        Step();
-    }
     // Runs until the board holds this many cars and crates (at most the given seconds).
     bool RunUntilOccupied(int count, double seconds) {
         for (int frame = 0; frame < seconds * 60; ++frame) {
@@ -69,8 +39,6 @@ class GarageScenarioTest : public GameFixture {
             if (call.clipId == clip) ++n;
         return n;
     }
-
-    engine::RecordingAudioOut audio;
 };
 
 TEST_F(GarageScenarioTest, CratesOpenCarsMergeAndTheBoardSurvivesARelaunch) {

@@ -18,6 +18,7 @@
 #include "game/garage/RaceTrack.h"
 #include "game/menus/CurrencyUI.h"
 #include "game/scenes/GameScenes.h"
+#include "scenario/ScenarioFixture.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -25,33 +26,7 @@
 namespace pitlane::game::test {
 namespace {
 
-using Kind = engine::InputEvent::Kind;
-
-class TrackScenarioTest : public GameFixture {
-  protected:
-    void SetUp() override {
-        GameFixture::SetUp();
-        runtime().SetService<engine::AudioOut>(&audio);
-    }
-    static engine::Vector2 At(const std::string& path) {
-        engine::RectTransform* widget = engine::FindWidget(path);
-        EXPECT_NE(widget, nullptr) << path;
-        return widget ? widget->ScreenCenter() : engine::Vector2(0, 0);
-    }
-    void Drag(const std::string& from, const std::string& to) {
-        const engine::Vector2 a = At(from), b = At(to);
-        runtime().input().Queue({Kind::POINTER_MOVE, a});
-        runtime().input().Queue({Kind::POINTER_DOWN, a});
-        Step();
-        for (int i = 1; i <= 6; ++i) {
-            runtime().input().Queue({Kind::POINTER_MOVE, a + (b - a) * (static_cast<float>(i) / 6)});
-            Step();
-        }
-        runtime().input().Queue({Kind::POINTER_UP, b});
-        Step();
-    }
-    engine::RecordingAudioOut audio;
-};
+using TrackScenarioTest = ScenarioFixture;
 
 TEST_F(TrackScenarioTest, TwoLentCarsPayTheirLapsIntoTheCoinCounter) {
     store.SetString("mergeAreaState", R"({"spaceStates":[{"lvl":0,"recall":false,"crateState":0},)"
@@ -112,13 +87,8 @@ TEST_F(TrackScenarioTest, TheCameraButtonFliesToTheNextViewOfTheTrack) {
     engine::Camera* camera = engine::Camera::main();
     ASSERT_NE(camera, nullptr);
     const engine::Vector3 before = camera->transform()->position();
-    const engine::Vector2 button = At("Garage/Canvas/TrackArea/CameraButton");
     for (int tap = 1; tap <= 2; ++tap) {
-        runtime().input().Queue({Kind::POINTER_MOVE, button});
-        runtime().input().Queue({Kind::POINTER_DOWN, button});
-        runtime().input().Queue({Kind::POINTER_UP, button});
-        Step();
-        Step();
+        Tap("Garage/Canvas/TrackArea/CameraButton");
         EXPECT_EQ(store.GetInt("cameraAngle", -1), tap);
     }
     RunSeconds(3);
