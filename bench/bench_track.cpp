@@ -9,9 +9,9 @@
 #include "engine/platform/Random.h"
 #include "engine/store/MemoryPrefsStore.h"
 #include "game/garage/ActionArea.h"
-#include "game/garage/RaceTrack.h"
-#include "game/garage/TrackBaker.h"
-#include "game/garage/TrackData.h"
+#include "game/track/RaceTrack.h"
+#include "game/track/TrackBaker.h"
+#include "game/track/TrackData.h"
 #include "game/scenes/GameScenes.h"
 
 #include <benchmark/benchmark.h>

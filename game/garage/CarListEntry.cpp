@@ -1,7 +1,7 @@
 #include "game/garage/CarListEntry.h"
 
 #include "engine/core/Time.h"
-#include "game/garage/Car.h"
+#include "game/track/Car.h"
 
 #include <fmt/format.h>
 

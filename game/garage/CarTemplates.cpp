@@ -5,8 +5,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/TrailRenderer.h"
 #include "game/core/GamePaths.h"
-#include "game/garage/Car.h"
-#include "game/garage/TrailEffect.h"
+#include "game/track/Car.h"
+#include "game/track/TrailEffect.h"
 
 #include <fmt/format.h>
 #include <fstream>

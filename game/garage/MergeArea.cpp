@@ -5,7 +5,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Log.h"
-#include "game/core/LoadingScreen.h"
+#include "game/startup/LoadingScreen.h"
 #include "game/core/Localizer.h"
 #include "game/core/MusicManager.h"
 #include "game/core/ObjectPoolManager.h"

@@ -10,10 +10,10 @@
 #include "game/core/SoundManager.h"
 #include "game/core/Util.h"
 #include "game/core/ZeltPlayerPrefs.h"
-#include "game/garage/Car.h"
+#include "game/track/Car.h"
 #include "game/garage/CarListEntry.h"
 #include "game/garage/MergeArea.h"
-#include "game/garage/RaceTrack.h"
+#include "game/track/RaceTrack.h"
 #include "game/garage/TrackCursor.h"
 #include "game/menus/SpeedBoostMenu.h"
 

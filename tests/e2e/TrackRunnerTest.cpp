@@ -4,7 +4,7 @@
 
 #include "engine/math/Math.h"
 #include "game/garage/MergeableObject.h"
-#include "game/garage/RaceTrack.h"
+#include "game/track/RaceTrack.h"
 #include "game/menus/CurrencyUI.h"
 
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "engine/platform/Audio.h"
 #include "engine/store/MemoryPrefsStore.h"
 #include "engine/ui/RectTransform.h"
-#include "game/core/LoadingScreen.h"
+#include "game/startup/LoadingScreen.h"
 #include "game/garage/ActionArea.h"
 #include "game/garage/MergeArea.h"
 #include "game/garage/MergeSpace.h"

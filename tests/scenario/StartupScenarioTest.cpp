@@ -6,7 +6,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/GameFixture.h"
 #include "game/core/GameController.h"
-#include "game/core/LoadingScreen.h"
+#include "game/startup/LoadingScreen.h"
 #include "game/core/ZeltPlayerPrefs.h"
 #include "game/scenes/GameScenes.h"
 

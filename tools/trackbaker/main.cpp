@@ -3,8 +3,8 @@
 // file no longer matches its source.
 
 #include "game/core/GamePaths.h"
-#include "game/garage/TrackBaker.h"
-#include "game/garage/TrackData.h"
+#include "game/track/TrackBaker.h"
+#include "game/track/TrackData.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>

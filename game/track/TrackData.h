@@ -6,7 +6,7 @@
 // it are clamped. Every fault is one clear log line.
 
 #include "engine/math/Math.h"
-#include "game/garage/Spline.h"
+#include "game/track/Spline.h"
 
 #include <filesystem>
 #include <nlohmann/json_fwd.hpp>

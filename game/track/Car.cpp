@@ -1,4 +1,4 @@
-#include "game/garage/Car.h"
+#include "game/track/Car.h"
 
 #include "engine/core/Time.h"
 #include "engine/platform/Log.h"

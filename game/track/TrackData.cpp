@@ -1,9 +1,9 @@
-#include "game/garage/TrackData.h"
+#include "game/track/TrackData.h"
 
 #include "engine/core/Runtime.h"
 #include "engine/platform/Log.h"
 #include "game/core/GamePaths.h"
-#include "game/garage/TrackBaker.h"
+#include "game/track/TrackBaker.h"
 
 #include <cmath>
 #include <fmt/format.h>

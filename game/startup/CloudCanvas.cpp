@@ -1,4 +1,4 @@
-#include "game/core/CloudCanvas.h"
+#include "game/startup/CloudCanvas.h"
 
 namespace pitlane::game {
 

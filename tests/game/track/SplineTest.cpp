@@ -2,13 +2,13 @@
 // arc length s is (s, 0, 0) and every expectation can be checked by eye. The entries are unevenly spaced
 // so that the segment search has work to do.
 
-#include "game/garage/Spline.h"
+#include "game/track/Spline.h"
 
 #include "engine/platform/Log.h"
 #include "game/GameFixture.h"
 #include "game/garage/MergeableObject.h"
-#include "game/garage/RaceTrack.h"
-#include "game/garage/SplineControlPoint.h"
+#include "game/track/RaceTrack.h"
+#include "game/track/SplineControlPoint.h"
 #include "game/menus/CurrencyUI.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "engine/render/TrailRenderer.h"
 #include "game/GameFixture.h"
 #include "game/core/ObjectPoolManager.h"
-#include "game/garage/Car.h"
+#include "game/track/Car.h"
 #include "game/garage/CarTemplates.h"
 #include "game/garage/MergeableObjectFactory.h"
 #include "game/menus/SpeedBoostMenu.h"

@@ -1,13 +1,13 @@
 // The track camera and dioramas (stored angle, jumps, eased flights, the fly-in origin kept on the finish
 // line), the new-track reveal's animation events, and the slot cursor's flight.
 
-#include "game/garage/TrackCamera.h"
+#include "game/track/TrackCamera.h"
 
 #include "engine/anim/Animator.h"
 #include "game/garage/NewTrackShim.h"
 #include "game/garage/TrackCursor.h"
-#include "game/garage/TrackFixture.h"
-#include "game/garage/TrackVisuals.h"
+#include "game/track/TrackFixture.h"
+#include "game/track/TrackVisuals.h"
 
 #include <gtest/gtest.h>
 

@@ -2,15 +2,15 @@
 // sources gives the committed tables, the baker's geometry on shapes whose answers are known, and the
 // loader's refusals and clamps for broken data.
 
-#include "game/garage/TrackData.h"
+#include "game/track/TrackData.h"
 
 #include "engine/platform/Log.h"
 #include "engine/render/Camera.h"
 #include "game/GameFixture.h"
 #include "game/core/GamePaths.h"
-#include "game/garage/RaceTrack.h"
-#include "game/garage/SplineControlPoint.h"
-#include "game/garage/TrackBaker.h"
+#include "game/track/RaceTrack.h"
+#include "game/track/SplineControlPoint.h"
+#include "game/track/TrackBaker.h"
 
 #include <cmath>
 #include <filesystem>

@@ -1,7 +1,7 @@
-#include "game/garage/RaceTrack.h"
+#include "game/track/RaceTrack.h"
 
 #include "game/garage/MergeableObject.h"
-#include "game/garage/SplineControlPoint.h"
+#include "game/track/SplineControlPoint.h"
 #include "game/menus/CurrencyUI.h"
 
 #include <fmt/format.h>

@@ -9,7 +9,7 @@
 #include "engine/math/Math.h"
 #include "engine/render/Gradient.h"
 #include "game/garage/MergeableObject.h"
-#include "game/garage/TrailEffect.h"
+#include "game/track/TrailEffect.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "game/garage/Spline.h"
+#include "game/track/Spline.h"
 
 #include "engine/platform/Log.h"
 

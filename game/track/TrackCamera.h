@@ -7,7 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/math/Math.h"
 #include "engine/render/Camera.h"
-#include "game/garage/RaceTrack.h"
+#include "game/track/RaceTrack.h"
 
 #include <vector>
 

@@ -6,8 +6,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/math/Math.h"
-#include "game/garage/Spline.h"
-#include "game/garage/TrackData.h"
+#include "game/track/Spline.h"
+#include "game/track/TrackData.h"
 
 namespace pitlane::garage {
 

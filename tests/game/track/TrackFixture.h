@@ -3,9 +3,9 @@
 // on the current road by hand and records the lap coins the track sends to the currency display.
 
 #include "game/garage/BoardFixture.h"
-#include "game/garage/Car.h"
+#include "game/track/Car.h"
 #include "game/garage/RaceArea.h"
-#include "game/garage/RaceTrack.h"
+#include "game/track/RaceTrack.h"
 #include "game/menus/CurrencyUI.h"
 #include "game/menus/SpeedBoostMenu.h"
 

@@ -1,4 +1,4 @@
-#include "game/garage/TrackVisuals.h"
+#include "game/track/TrackVisuals.h"
 
 #include "engine/core/Time.h"
 

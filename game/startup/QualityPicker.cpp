@@ -1,4 +1,4 @@
-#include "game/core/QualityPicker.h"
+#include "game/startup/QualityPicker.h"
 
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"

@@ -1,6 +1,6 @@
-#include "game/garage/TrackBaker.h"
+#include "game/track/TrackBaker.h"
 
-#include "game/garage/Spline.h"
+#include "game/track/Spline.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
-#include "game/core/CloudManager.h"
+#include "game/startup/CloudManager.h"
 
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/math/Math.h"
 #include "engine/store/PrefsStore.h"
-#include "game/core/CloudCanvas.h"
+#include "game/startup/CloudCanvas.h"
 #include "game/core/GameClock.h"
-#include "game/core/LoadingScreen.h"
+#include "game/startup/LoadingScreen.h"
 #include "game/core/ZeltPlayerPrefs.h"
 
 namespace pitlane::game {

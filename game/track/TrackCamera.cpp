@@ -1,4 +1,4 @@
-#include "game/garage/TrackCamera.h"
+#include "game/track/TrackCamera.h"
 
 #include "engine/anim/AnimationCurve.h"
 #include "engine/core/Runtime.h"

@@ -7,7 +7,7 @@
 // backwards: reverse arc r is forward arc L - r, and every turn changes sign.
 
 #include "engine/math/Math.h"
-#include "game/garage/TrackData.h"
+#include "game/track/TrackData.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "game/core/LoadingScreen.h"
+#include "game/startup/LoadingScreen.h"
 
 #include "engine/core/Runtime.h"
 #include "game/core/ZeltPlayerPrefs.h"

@@ -1,4 +1,4 @@
-#include "game/garage/TrailEffect.h"
+#include "game/track/TrailEffect.h"
 
 #include <nlohmann/json.hpp>
 
