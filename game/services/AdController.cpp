@@ -11,6 +11,16 @@ const bool AdController::_resetRegistered = engine::RegisterProcessReset([] {
     _slot.Clear();
 });
 
+// LATER(videos): the publisher SDK bridge answers these.
+bool AdController::IsRewardedVideoAvailable() {
+    return false;
+}
+
+void AdController::ShowRewardedAds(ResultHandler resultHandler) {
+    if (!IsRewardedVideoAvailable()) return;
+    (void)resultHandler;
+}
+
 void AdController::SetCarMaxLevel(int level) {
     if (Bridge* bridge = _slot.Get()) bridge->SetCarMaxLevel(level);
 }

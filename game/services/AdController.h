@@ -5,10 +5,34 @@
 
 #include "game/core/CoreHooks.h"
 
+#include <functional>
+
 namespace pitlane::services {
 
 class AdController {
   public:
+    // What a video pays for; the names double as analytics placement texts.
+    enum class RewardID {
+        CONTINUE = 0,
+        SPEED_BOOST = 1,
+        DOUBLE_OFFLINE = 2,
+        FREE_STORE_CAR = 3,
+        DO_RACE = 4,
+        DOUBLE_RACE_REWARD = 5,
+        UPGRADE_CAR = 6,
+        RACE_BOOST = 7,
+        SPECIAL_OFFER = 8,
+    };
+    // The outcome handed to a requester; only Finished grants anything.
+    enum class ShowResult { Failed = 0, Skipped = 1, Finished = 2 };
+    using ResultHandler = std::function<void(ShowResult)>;
+
+    // Whether a video can be shown now. Until the publisher SDK bridge is connected no video is ready.
+    static bool IsRewardedVideoAvailable();
+    // Plays a rewarded video and reports its outcome to the handler; with no video ready the handler is
+    // never called. Returns at once.
+    static void ShowRewardedAds(ResultHandler resultHandler);
+
     // What the publisher SDK bridge does with the reports.
     class Bridge {
       public:
