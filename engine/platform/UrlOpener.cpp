@@ -64,6 +64,19 @@ bool IsOpenableUrl(std::string_view url) {
     return false;
 }
 
+std::string FileUriForPath(std::string_view absolutePath) {
+    if (absolutePath.empty() || absolutePath.front() != '/') return {};
+    std::string uri = "file://";
+    for (char c : absolutePath) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7f) return {};
+        bool keep = IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
+                    c == '/';
+        uri += keep ? std::string(1, c) : fmt::format("%{:02X}", b);
+    }
+    return uri;
+}
+
 XdgUrlOpener::~XdgUrlOpener() {
     ReapFinished();
 }
@@ -84,7 +97,21 @@ bool XdgUrlOpener::Open(const std::string& url) {
             fmt::format("Not opening URL \"{}\": only http, https and mailto links are opened", ForLog(url)));
         return false;
     }
+    return Launch(url);
+}
 
+bool XdgUrlOpener::OpenFolder(const std::string& absolutePath) {
+    ReapFinished();
+    std::string uri = FileUriForPath(absolutePath);
+    if (uri.empty() || uri.size() > MAX_URL_LENGTH) {
+        LogSink::Warning(fmt::format("Not opening folder \"{}\": not an absolute path of printable characters",
+                                     ForLog(absolutePath)));
+        return false;
+    }
+    return Launch(uri);
+}
+
+bool XdgUrlOpener::Launch(const std::string& url) {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);
@@ -117,6 +144,13 @@ bool XdgUrlOpener::Open(const std::string& url) {
 bool RecordingUrlOpener::Open(const std::string& url) {
     _urls.push_back(url);
     return IsOpenableUrl(url);
+}
+
+bool RecordingUrlOpener::OpenFolder(const std::string& absolutePath) {
+    std::string uri = FileUriForPath(absolutePath);
+    if (uri.empty()) return false;
+    _urls.push_back(uri);
+    return true;
 }
 
 } // namespace pitlane::engine

@@ -15,12 +15,17 @@ std::string UrlScheme(std::string_view url);
 // control characters anywhere, at most MAX_URL_LENGTH bytes.
 bool IsOpenableUrl(std::string_view url);
 constexpr size_t MAX_URL_LENGTH = 8192;
+// A file:// URI for an absolute local path, every byte but unreserved ones and '/' percent-encoded;
+// empty for a relative path or one holding control characters.
+std::string FileUriForPath(std::string_view absolutePath);
 
 class UrlOpener {
   public:
     virtual ~UrlOpener() = default;
     // True when the URL was handed on; false when refused or the hand-over failed.
     virtual bool Open(const std::string& url) = 0;
+    // Shows a local folder in the desktop's file browser; false when refused or the hand-over failed.
+    virtual bool OpenFolder(const std::string& absolutePath) = 0;
 };
 
 // Hands the URL to the desktop's opener program (xdg-open) as a single argument, never through a
@@ -33,10 +38,13 @@ class XdgUrlOpener final : public UrlOpener {
     XdgUrlOpener& operator=(const XdgUrlOpener&) = delete;
 
     bool Open(const std::string& url) override;
+    bool OpenFolder(const std::string& absolutePath) override;
     // Collects programs that have finished; true when none is left running.
     bool ReapFinished();
 
   private:
+    bool Launch(const std::string& argument);
+
     std::string _program;
     std::vector<pid_t> _children;
 };
@@ -45,6 +53,8 @@ class XdgUrlOpener final : public UrlOpener {
 class RecordingUrlOpener final : public UrlOpener {
   public:
     bool Open(const std::string& url) override;
+    // Records the folder's file:// URI.
+    bool OpenFolder(const std::string& absolutePath) override;
 
     const std::vector<std::string>& urls() const { return _urls; }
     // The last URL asked for, or empty.

@@ -3,6 +3,7 @@
 #include "engine/platform/Log.h"
 #include "game/core/Csv.h"
 #include "game/core/GamePaths.h"
+#include "game/devtools/FileManager.h"
 
 #include <cstdlib>
 #include <fmt/format.h>
@@ -206,17 +207,10 @@ bool Localizer::ExportTable(const std::vector<Entry>& table, const std::filesyst
     const std::filesystem::path file = folder / EXPORT_FILE;
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) {
+    std::string text;
+    for (const auto& entry : table) text += entry.id + ',' + entry.English + ',' + entry.Chinese + " \n";
+    if (!FileUtility::FileManager::WriteToTxt(text, file.string(), true)) {
         engine::LogSink::Warning(fmt::format("localisation export {} cannot be written", file.string()));
-        return false;
-    }
-    for (const auto& entry : table)
-        out << entry.id << ',' << entry.English << ',' << entry.Chinese << " \n";
-    out.flush();
-    if (!out) {
-        engine::LogSink::Warning(
-            fmt::format("localisation export {} was not completely written", file.string()));
         return false;
     }
     return true;

@@ -48,6 +48,7 @@ inline constexpr StoredKey AGREED_TO_TERMS{"agreedToTerms", StoredType::BOOL, "f
 inline constexpr StoredKey REVIEW_OFFER_SHOWN{"reviewOfferShown", StoredType::BOOL, "false", "core"};
 inline constexpr StoredKey SOUND_ON{"soundOn", StoredType::BOOL, "true", "core"};
 inline constexpr StoredKey MUSIC_ON{"musicOn", StoredType::BOOL, "true", "core"};
+inline constexpr StoredKey OFFLINE_TIME{"offline_time", StoredType::DATE_TEXT, "now", "core"};
 // garage
 inline constexpr StoredKey MERGE_AREA_STATE{"mergeAreaState", StoredType::JSON, "", "garage", Verified::AS_TEXT};
 inline constexpr StoredKey QUEUED_OBJECTS{"queuedObjects", StoredType::JSON, "", "garage"};

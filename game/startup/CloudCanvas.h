@@ -4,9 +4,13 @@
 // UpdateVisual. The cloud-save conflict panel's texts are filled elsewhere.
 
 #include "engine/anim/Animator.h"
+#include "engine/platform/DateTime.h"
+#include "engine/ui/Text.h"
 #include "game/core/Singleton.h"
 
 namespace pitlane::game {
+
+struct CloudGameState;
 
 class CloudCanvas : public Singleton<CloudCanvas> {
   public:
@@ -32,6 +36,22 @@ class CloudCanvas : public Singleton<CloudCanvas> {
     engine::Ref<engine::GameObject> window;
     // The panel to show.
     engine::Ref<engine::GameObject> showObj;
+    // Scene data: the conflict panel's texts; a missing one is skipped.
+    engine::Ref<engine::Text> remoteConflict_title;
+    engine::Ref<engine::Text> remoteConflict_totalCoins;
+    engine::Ref<engine::Text> remoteConflict_currentCoins;
+    engine::Ref<engine::Text> remoteConflict_carLevel;
+    engine::Ref<engine::GameObject> localConflictObj;
+    engine::Ref<engine::Text> localConflict_title;
+    engine::Ref<engine::Text> localConflict_totalCoins;
+    engine::Ref<engine::Text> localConflict_currentCoins;
+    engine::Ref<engine::Text> localConflict_carLevel;
+    engine::Ref<engine::Text> localConflict_buttonText;
+
+    // Fills the conflict panel from the two snapshots (the local one may be missing) and shows it.
+    void PromptConflict(const CloudGameState* remote, const CloudGameState* local);
+    // The age text of a snapshot taken `age` ago (empty when there is nothing to say).
+    static std::string AgeText(engine::TimeSpan age);
 
     void ShowExpansion() { ShowPanel(expansionObj); }
     void ShowConnecting() { ShowPanel(connectingObj); }

@@ -15,12 +15,16 @@ std::vector<std::string> CloudManager::static_intKeys;
 std::vector<std::string> CloudManager::static_floatKeys;
 std::vector<std::string> CloudManager::static_stringKeys;
 std::function<void(const std::string&)> CloudManager::analyticsEvent;
+std::optional<CloudGameState> CloudManager::remoteGameState;
+bool CloudManager::didRetrieveGameState = false;
 
 const bool CloudManager::_resetRegistered = engine::RegisterProcessReset([] {
     static_intKeys.clear();
     static_floatKeys.clear();
     static_stringKeys.clear();
     analyticsEvent = nullptr;
+    remoteGameState.reset();
+    didRetrieveGameState = false;
 });
 
 void CloudManager::Awake() {
@@ -108,6 +112,46 @@ void CloudManager::SkipLogin() {
 }
 
 void CloudManager::ProceedToGame() {
+    HideCanvas();
+    proceededToGame = true;
+}
+
+void CloudManager::SaveGameState() {
+    if (!proceededToGame || skipLogin) return;
+    auto* store = engine::Runtime::Current().GetService<engine::PrefsStore>();
+    if (!store) return;
+    if (!workingGameState) workingGameState.emplace();
+    workingGameState->FillFromStore(*store, static_intKeys, static_floatKeys, static_stringKeys);
+}
+
+void CloudManager::RetrieveGameState() {
+    didRetrieveGameState = false;
+}
+
+void CloudManager::PromptForConflictResolution(const GameState* remote, const GameState* local) {
+    resolvingConflict = true;
+    if (CloudCanvas* canvas = CloudCanvas::Instance()) canvas->PromptConflict(remote, local);
+}
+
+void CloudManager::KeepLocalGameState() {
+    if (!resolvingConflict) return;
+    resolvingConflict = false;
+    StartRoutine(ResolveConflict());
+}
+
+void CloudManager::KeepRemoteGameState() {
+    if (!resolvingConflict) return;
+    if (remoteGameState)
+        if (auto* store = engine::Runtime::Current().GetService<engine::PrefsStore>())
+            remoteGameState->WriteToStore(*store, static_intKeys, static_floatKeys, static_stringKeys);
+    resolvingConflict = false;
+    StartRoutine(ResolveConflict());
+}
+
+engine::Routine CloudManager::ResolveConflict() {
+    HideCanvas();
+    SetTargetProgress(1, 1);
+    co_await engine::Wait::Seconds(1.0);
     HideCanvas();
     proceededToGame = true;
 }

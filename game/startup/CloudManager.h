@@ -5,8 +5,10 @@
 
 #include "engine/core/Routine.h"
 #include "game/core/Singleton.h"
+#include "game/startup/CloudGameState.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,21 @@ class CloudManager : public Singleton<CloudManager> {
     static std::vector<std::string> static_intKeys;
     static std::vector<std::string> static_floatKeys;
     static std::vector<std::string> static_stringKeys;
+
+    // The cloud-save snapshot. No save service sets the remote copy or opens the conflict prompt yet.
+    using GameState = CloudGameState;
+    static std::optional<GameState> remoteGameState;
+    static bool didRetrieveGameState;
+    std::optional<GameState> workingGameState;
+    bool resolvingConflict = false;
+
+    // Takes the local snapshot, once the flow has proceeded and the player did not skip the login.
+    void SaveGameState();
+    void RetrieveGameState();
+    void PromptForConflictResolution(const GameState* remote, const GameState* local);
+    void KeepLocalGameState();
+    // Writes the remote snapshot (if one is held) into the store, on the snapshot's own key lists.
+    void KeepRemoteGameState();
 
     // Where the flow's analytics events go ("AgreedToTerms", "PromptedTerms"); set by the analytics
     // layer, empty until then.
@@ -69,6 +86,7 @@ class CloudManager : public Singleton<CloudManager> {
   private:
     engine::Routine StartFlow();
     engine::Routine InitAndSync();
+    engine::Routine ResolveConflict();
     void HideCanvas();
     static void SendAnalytics(const std::string& eventName);
 

@@ -199,7 +199,24 @@ TEST_F(LocalizerExportTest, WrittenIntoTheDataFolderWhenAsked) {
     ASSERT_TRUE(in);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(text.str(), "qz_1,One,一 \nqz_2,a, b,二 \n");
+    // The text writer's byte-order mark, the lines, then one more line feed.
+    EXPECT_EQ(text.str(), "\xEF\xBB\xBFqz_1,One,一 \nqz_2,a, b,二 \n\n");
+}
+
+TEST_F(LocalizerExportTest, ALongerEarlierExportLeavesNoTail) {
+    GamePaths::SetDataDir(_dir);
+    std::filesystem::create_directories(ExportFile().parent_path());
+    {
+        std::ofstream old(ExportFile(), std::ios::binary);
+        old << std::string(500, 'x');
+    }
+    Localizer::exportTable = true;
+    WithEntries({Row("qz_1", "One", "一")});
+    Step();
+    std::ifstream in(ExportFile(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "\xEF\xBB\xBFqz_1,One,一 \n\n");
 }
 
 TEST_F(LocalizerExportTest, WithoutADataFolderNothingIsWritten) {
