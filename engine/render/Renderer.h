@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/Geometry.h"
+#include "engine/platform/PngImage.h"
 #include "engine/render/Gradient.h"
 
 #include <map>
@@ -19,6 +20,8 @@ struct Material {
     Color color = Color::White();
     Vector2 mainTextureOffset{0, 0};
     Vector2 mainTextureScale{1, 1};
+    // A picture downloaded at run time (the promotion icon); none for the drawn look.
+    std::shared_ptr<const RgbaImage> mainTexture;
 
     void SetVector(const std::string& property, const Vector4& value) { vectors[property] = value; }
     // Zero for a property never set.

@@ -21,6 +21,7 @@ constexpr std::array ALL_KEYS{
     // guidance
     &TUTORIAL_STEP,
     // services
+    &NO_ADS, &PROMO_LINK, &PROMO_PRESSED,
 };
 } // namespace
 

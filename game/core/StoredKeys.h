@@ -68,6 +68,9 @@ inline constexpr StoredKey LAP_COINS_ON{"lapCoinsOn", StoredType::BOOL, "true", 
 // guidance
 inline constexpr StoredKey TUTORIAL_STEP{"tutorial_step", StoredType::INT, "0", "guidance"};
 // services
+inline constexpr StoredKey NO_ADS{"noAds", StoredType::INT, "0", "services"};
+inline constexpr StoredKey PROMO_LINK{"promoLink", StoredType::TEXT, "", "services"};
+inline constexpr StoredKey PROMO_PRESSED{"promoPressed", StoredType::INT, "0", "services"};
 } // namespace keys
 
 // Every key above, in table order. A new key is added both above and to this list (StoredKeys.cpp).
