@@ -527,4 +527,12 @@ void RaceArea::Describe(nlohmann::ordered_json& out) const {
     out["drive"] = std::move(cars);
 }
 
+double RaceArea::GetForecastOfflineEarnings(int minutes) const {
+    const RaceTrack* track = currentTrack.Get();
+    if (!track) return 0;
+    double total = 0;
+    for (const MergeableObject* car : LentCars()) total += track->GetOfflineEarnings(*car, minutes * 60.0, false);
+    return total;
+}
+
 } // namespace pitlane::garage

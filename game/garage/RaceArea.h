@@ -100,6 +100,8 @@ class RaceArea : public ActionArea {
     int Capacity() const { return capacity; }
     // The current track's earnings multiplier; 1 without a track.
     double CurrentEarningsMultiplier() const;
+    // What the lent cars would earn offline in that many minutes on the current track.
+    double GetForecastOfflineEarnings(int minutes) const;
     // Reloads the capacity, takes back cars beyond it and redraws the slot icons.
     void RefreshActiveCarsCapacity();
     void RecalculateEarningsPerSecond();

@@ -15,6 +15,7 @@
 #include "engine/ui/Ui.h"
 #include "game/startup/CloudCanvas.h"
 #include "game/startup/CloudManager.h"
+#include "game/services/SocialLinks.h"
 #include "game/core/DelayTimer.h"
 #include "game/core/GameController.h"
 #include "game/core/GamePaths.h"
@@ -212,6 +213,8 @@ void BuildStartupScene(const Scene&) {
     BuildCloudCanvas(flow);
 
     GameObject::Create("QualityPicker")->AddComponent<QualityPicker>();
+    // Clears reminders an earlier run scheduled; kept for the whole run.
+    GameObject::Create("Notifications")->AddComponent<services::Notifications>();
 
     GameObject* devTools = GameObject::Create("Screenshot");
     devTools->AddComponent<Screenshot>();
