@@ -1,12 +1,22 @@
-// The window's drawing: one rendered frame of a busy canvas and one of a busy world, with SDL's
-// software renderer into an off-screen surface (no display needed), the text cache warm as in play.
+// The window's drawing: one rendered frame of a busy canvas, of a busy world, and of the real garage
+// (a full board, a full track, coins in flight), with SDL's software renderer into an off-screen
+// surface (no display needed) and, where a display is, with the default renderer of a hidden window;
+// caches warm as in play.
 #include <benchmark/benchmark.h>
 
 #ifdef PITLANE_BENCH_DESKTOP
 
 #include "app/desktop/FrameRenderer.h"
 #include "engine/core/Runtime.h"
+#include "engine/platform/Clock.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/PlatformMode.h"
+#include "engine/platform/Random.h"
+#include "engine/store/MemoryPrefsStore.h"
+#include "game/core/GamePaths.h"
+#include "game/garage/ActionArea.h"
+#include "game/menus/CurrencyUI.h"
+#include "game/scenes/GameScenes.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
@@ -14,6 +24,7 @@
 #include "engine/ui/Text.h"
 
 #include <SDL.h>
+#include <fmt/format.h>
 #include <string>
 
 using namespace pitlane;
@@ -24,10 +35,21 @@ namespace {
 // A software renderer on a window-sized surface, and the frame renderer with the game's font.
 class Offscreen {
   public:
-    Offscreen(int width, int height) {
-        _surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (_surface) _renderer = SDL_CreateSoftwareRenderer(_surface);
-        if (!_renderer) return;
+    // software: into a surface; else the default renderer of a hidden window, into a target texture.
+    Offscreen(int width, int height, bool software = true) {
+        if (software) {
+            _surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (_surface) _renderer = SDL_CreateSoftwareRenderer(_surface);
+        } else if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            _video = true;
+            _window = SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_HIDDEN);
+            if (_window) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_TARGETTEXTURE);
+            if (_renderer)
+                _target = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                            width, height);
+            if (_target) SDL_SetRenderTarget(_renderer, _target);
+        }
+        if (!_renderer || (!software && !_target)) return;
         _frame = std::make_unique<desktop::FrameRenderer>(_renderer);
         std::string error;
         if (auto face = desktop::FindDefaultFont()) _hasFont = _frame->OpenFont(*face, error);
@@ -35,8 +57,15 @@ class Offscreen {
     }
     ~Offscreen() {
         _frame.reset();
+        if (_target) SDL_DestroyTexture(_target);
         if (_renderer) SDL_DestroyRenderer(_renderer);
         if (_surface) SDL_FreeSurface(_surface);
+        if (_window) SDL_DestroyWindow(_window);
+        if (_video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    std::string rendererName() const {
+        SDL_RendererInfo info{};
+        return _renderer && SDL_GetRendererInfo(_renderer, &info) == 0 && info.name ? info.name : "none";
     }
     bool ok() const { return _frame != nullptr; }
     bool hasFont() const { return _hasFont; }
@@ -45,10 +74,20 @@ class Offscreen {
         SDL_RenderClear(_renderer);
         _frame->Render(_box);
         SDL_RenderFlush(_renderer);
+        if (_target) {
+            // Reading one pixel back waits for the GPU, so the frame is really drawn.
+            Uint32 pixel = 0;
+            SDL_Rect one{0, 0, 1, 1};
+            SDL_RenderReadPixels(_renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+            benchmark::DoNotOptimize(pixel);
+        }
     }
 
   private:
     SDL_Surface* _surface = nullptr;
+    SDL_Window* _window = nullptr;
+    SDL_Texture* _target = nullptr;
+    bool _video = false;
     SDL_Renderer* _renderer = nullptr;
     std::unique_ptr<desktop::FrameRenderer> _frame;
     desktop::Letterbox _box;
@@ -131,6 +170,62 @@ void BM_BusyWorldFrame(benchmark::State& state) {
         screen.Render();
 }
 BENCHMARK(BM_BusyWorldFrame)->Unit(benchmark::kMillisecond);
+
+// The garage as a player sees it at its busiest: a full 15-space board, ten cars on the track, and a
+// coin, gem and ultra-currency fly-in in flight; range 0 the software renderer, 1 the default one.
+void BM_DrawnGarageFrame(benchmark::State& state) {
+    LogSink::SetQuiet(true);
+    ResetProcessState();
+    const bool software = state.range(0) == 0;
+    {
+        Offscreen screen(540, 960, software);
+        if (!screen.ok()) {
+            state.SkipWithError(software ? "no software renderer" : "no display for the default renderer");
+            ResetProcessState();
+            return;
+        }
+        MemoryPrefsStore store;
+        FakeClock deviceClock{DateTime::FromYMDHMS(2020, 1, 1, 0, 0, 0)};
+        CheatResistantClock cheatResistantClock{deviceClock};
+        RandomStreams random(1);
+        PlatformMode platform = PlatformMode::OTHER;
+        constexpr int SPACES = 15;
+        constexpr int LENT = 10;
+        store.SetInt("numSpaces", SPACES);
+        store.SetInt("highestMergeUnlock", 49);
+        store.SetInt("trackCapacity", LENT);
+        std::string board = R"({"spaceStates":[)";
+        for (int i = 0; i < SPACES; ++i)
+            board += fmt::format(R"({}{{"lvl":{},"recall":{},"crateState":0}})", i ? "," : "", 3 * i % 40,
+                                 i < LENT ? "true" : "false");
+        store.SetString("mergeAreaState", board + "]}");
+        Runtime runtime;
+        runtime.SetService<PrefsStore>(&store);
+        runtime.SetService<Clock>(&deviceClock);
+        runtime.SetService<CheatResistantClock>(&cheatResistantClock);
+        runtime.SetService<RandomStreams>(&random);
+        runtime.SetService<PlatformMode>(&platform);
+        game::RegisterGameScenes();
+        runtime.LoadFirstScene(game::SCENE_GARAGE);
+        runtime.RunSeconds(30);
+        const auto* track = garage::ActionArea::Instance();
+        if (!track || static_cast<int>(track->LentCars().size()) != LENT) {
+            state.SkipWithError("the garage did not lend the cars");
+            ResetProcessState();
+            return;
+        }
+        menus::CurrencyUI::GiveRewardedCoins(5000, 0, 0, 20, 1, 0, 360, 1, true, false);
+        menus::CurrencyUI::GiveRewardedGems(20, 1, 0, 10, 1, 0, 360, 1, true);
+        menus::CurrencyUI::GiveRewardedUltraCurrency(5, 2, 0, 5, 1, 0, 360, 1, true);
+        runtime.RunSeconds(0.4);
+        screen.Render(); // warms the caches, as the frames before it would have
+        for (auto _ : state)
+            screen.Render();
+        state.SetLabel(screen.rendererName());
+    }
+    ResetProcessState();
+}
+BENCHMARK(BM_DrawnGarageFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -50,6 +50,36 @@ std::vector<Vector2> RadialPolygon(const Vector2& pivot, float start, float swee
 }
 } // namespace
 
+// ---- CornerCache ----
+
+CornerCache::~CornerCache() {
+    for (SDL_Texture* t : _corners)
+        if (t) SDL_DestroyTexture(t);
+}
+
+SDL_Texture* CornerCache::Corner(int radius) {
+    if (radius <= 0 || radius > 512) return nullptr;
+    if (_corners.size() <= static_cast<size_t>(radius)) _corners.resize(static_cast<size_t>(radius) + 1, nullptr);
+    SDL_Texture*& slot = _corners[static_cast<size_t>(radius)];
+    if (slot) return slot;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, radius, radius, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return nullptr;
+    const float r = static_cast<float>(radius);
+    for (int y = 0; y < radius; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < radius; ++x) {
+            // Coverage of the pixel by the disc centred on the texture's bottom-right corner.
+            float dx = r - (static_cast<float>(x) + 0.5f), dy = r - (static_cast<float>(y) + 0.5f);
+            float cover = engine::Clamp01(r - std::sqrt(dx * dx + dy * dy) + 0.5f);
+            row[x] = SDL_MapRGBA(surface->format, 255, 255, 255, static_cast<Uint8>(std::lround(cover * 255)));
+        }
+    }
+    slot = SDL_CreateTextureFromSurface(_renderer, surface);
+    SDL_FreeSurface(surface);
+    if (slot) SDL_SetTextureBlendMode(slot, SDL_BLENDMODE_BLEND);
+    return slot;
+}
+
 SDL_Color ToSdl(const Color& color) {
     auto channel = [](float v) {
         return static_cast<Uint8>(std::lround(engine::Clamp01(std::isnan(v) ? 0 : v) * 255));
@@ -188,6 +218,7 @@ void Painter::Rect(const Corners& corners, float radius, const FillShape& fill, 
         int y0 = static_cast<int>(std::lround(std::min(a.y, b.y))),
             y1 = static_cast<int>(std::lround(std::max(a.y, b.y)));
         int r = std::min({static_cast<int>(std::lround(pixels)), (x1 - x0) / 2, (y1 - y0) / 2});
+        if (CachedRoundedRect(x0, y0, x1, y1, r, c)) return;
         // Rows of pixels, inset along the corner circles: each pixel is covered exactly once, which
         // matters for translucent colours.
         std::vector<SDL_Rect> rows;
@@ -240,6 +271,71 @@ void Painter::FillRows(const std::vector<SDL_Rect>& rects, const SDL_Color& c) {
     SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
     SDL_RenderFillRects(_renderer, rects.data(), static_cast<int>(rects.size()));
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+}
+
+bool Painter::CachedRoundedRect(int x0, int y0, int x1, int y1, int r, const SDL_Color& c) {
+    SDL_Texture* corner = _corners && r > 0 ? _corners->Corner(r) : nullptr;
+    if (!corner) return false;
+    // A cross of three rectangles and the four corners: every pixel covered once (translucent
+    // colours stay even).
+    std::vector<SDL_Rect> rects;
+    if (x1 - x0 - 2 * r > 0) {
+        rects.push_back(SDL_Rect{x0 + r, y0, x1 - x0 - 2 * r, r});
+        rects.push_back(SDL_Rect{x0 + r, y1 - r, x1 - x0 - 2 * r, r});
+    }
+    if (y1 - y0 - 2 * r > 0) rects.push_back(SDL_Rect{x0, y0 + r, x1 - x0, y1 - y0 - 2 * r});
+    FillRows(rects, c);
+    SDL_SetTextureColorMod(corner, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(corner, c.a);
+    const float fr = static_cast<float>(r);
+    const struct {
+        float x, y;
+        int flip;
+    } places[] = {{static_cast<float>(x0), static_cast<float>(y0), SDL_FLIP_NONE},
+                  {static_cast<float>(x1) - fr, static_cast<float>(y0), SDL_FLIP_HORIZONTAL},
+                  {static_cast<float>(x0), static_cast<float>(y1) - fr, SDL_FLIP_VERTICAL},
+                  {static_cast<float>(x1) - fr, static_cast<float>(y1) - fr, SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL}};
+    for (const auto& p : places) {
+        SDL_FRect dst{p.x, p.y, fr, fr};
+        SDL_RenderCopyExF(_renderer, corner, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(p.flip));
+    }
+    return true;
+}
+
+Vector2 Painter::OutputSize(const Corners& corners) const {
+    return Vector2(glm::length(_box.ToOutput(corners[3]) - _box.ToOutput(corners[0])),
+                   glm::length(_box.ToOutput(corners[1]) - _box.ToOutput(corners[0])));
+}
+
+void Painter::Picture(SDL_Texture* texture, const Corners& corners, const FillShape& fill, const Color& tint) {
+    SDL_Color c = ToSdl(tint);
+    if (!texture || c.a == 0) return;
+    Flush();
+    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(texture, c.a);
+    if (fill.kind == FillShape::Kind::FULL && Upright(corners)) {
+        Vector2 a = _box.ToOutput(corners[1]), b = _box.ToOutput(corners[3]);
+        SDL_FRect dst{a.x, a.y, b.x - a.x, b.y - a.y};
+        SDL_RenderCopyF(_renderer, texture, nullptr, &dst);
+        return;
+    }
+    // Turned or in part: the fill's polygon as a textured fan (texture v runs down, ours up).
+    std::vector<Vector2> uv = FillPolygon(fill);
+    if (uv.size() < 3) return;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    // The tint goes on the vertices here.
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    for (const Vector2& p : uv) {
+        SDL_Vertex v = Vertex(Along(corners, p.x, p.y), c);
+        v.tex_coord = SDL_FPoint{p.x, 1 - p.y};
+        vertices.push_back(v);
+    }
+    for (int i = 1; i + 1 < static_cast<int>(uv.size()); ++i)
+        indices.insert(indices.end(), {0, i, i + 1});
+    SDL_RenderGeometry(_renderer, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                       static_cast<int>(indices.size()));
 }
 
 void Painter::Part(const Corners& corners, float u0, float v0, float u1, float v1, const SDL_Color& c) {

@@ -1,7 +1,8 @@
 #pragma once
 // Filled shapes in reference pixels (origin bottom-left), batched into SDL_RenderGeometry calls:
 // convex polygons, quads, rounded and partly filled rectangles given by their four corners, thick
-// polylines and dots. Anything else that draws (text) calls Flush() first to keep the order.
+// polylines, dots and pictures (textures over a rectangle, in part for fills). Anything else that
+// draws (text) calls Flush() first to keep the order.
 
 #include "app/desktop/Letterbox.h"
 #include "engine/math/Math.h"
@@ -29,9 +30,28 @@ struct FillShape {
     bool clockwise = true;
 };
 
+// Smoothed quarter discs, one texture per radius in output pixels: the corners of upright rounded
+// rectangles, which are then three plain rectangles and four small copies.
+class CornerCache {
+  public:
+    explicit CornerCache(SDL_Renderer* renderer) : _renderer(renderer) {}
+    ~CornerCache();
+    CornerCache(const CornerCache&) = delete;
+    CornerCache& operator=(const CornerCache&) = delete;
+
+    // The top-left corner of a rounded rectangle of this radius (the disc's centre at its
+    // bottom-right); null when it cannot be made.
+    SDL_Texture* Corner(int radius);
+
+  private:
+    SDL_Renderer* _renderer;
+    std::vector<SDL_Texture*> _corners; // by radius
+};
+
 class Painter {
   public:
-    Painter(SDL_Renderer* renderer, const Letterbox& box) : _renderer(renderer), _box(box) {}
+    Painter(SDL_Renderer* renderer, const Letterbox& box, CornerCache* corners = nullptr)
+        : _renderer(renderer), _box(box), _corners(corners) {}
     ~Painter() { Flush(); }
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
@@ -55,6 +75,11 @@ class Painter {
     void Polyline(const std::vector<engine::Vector2>& points, const std::vector<float>& widths,
                   const std::vector<engine::Color>& colors);
     void Dot(const engine::Vector2& center, float radius, const engine::Color& color);
+    // A texture over a rectangle (its top edge along corners[1]..corners[2]), tinted, or the part of
+    // it a fill shows.
+    void Picture(SDL_Texture* texture, const Corners& corners, const FillShape& fill, const engine::Color& tint);
+    // The size in output pixels of a rectangle given by its corners (width along the bottom edge).
+    engine::Vector2 OutputSize(const Corners& corners) const;
     // The whole canvas, shading from one colour at the bottom to another at the top.
     void FillCanvas(const engine::Color& bottom, const engine::Color& top);
 
@@ -68,9 +93,12 @@ class Painter {
     // A rectangle of output pixels, x0..x1 by y0..y1 (ends excluded).
     void FillPixels(int x0, int y0, int x1, int y1, const SDL_Color& c);
     void FillRows(const std::vector<SDL_Rect>& rects, const SDL_Color& c);
+    // An upright rounded rectangle in output pixels with cached corners; false without a cache.
+    bool CachedRoundedRect(int x0, int y0, int x1, int y1, int radius, const SDL_Color& c);
 
     SDL_Renderer* _renderer;
     Letterbox _box;
+    CornerCache* _corners;
     std::vector<SDL_Vertex> _vertices;
     std::vector<int> _indices;
 };

@@ -6,6 +6,7 @@
 #include <SDL_ttf.h>
 #include <algorithm>
 #include <cmath>
+#include <fmt/format.h>
 
 namespace pitlane::desktop {
 
@@ -16,6 +17,7 @@ constexpr size_t TEXTURE_LIMIT = 768;
 constexpr long long TEXTURE_IDLE_FRAMES = 240;
 constexpr size_t FONT_LIMIT = 48;
 constexpr size_t WIDTH_LIMIT = 8192;
+constexpr size_t LAYOUT_LIMIT = 2048;
 
 // Decodes the code point at text[i] (valid UTF-8) and moves i past it.
 char32_t NextCodePoint(const std::string& text, size_t& i) {
@@ -163,12 +165,55 @@ void TextRenderer::DrawRuns(Painter& painter, const std::vector<engine::RichText
     const float pixelsPerUnit = box.scale * rectScale;
     if (pixelsPerUnit <= 1e-4f) return;
 
+    // Which font each run uses, and the key of this layout.
+    std::vector<std::pair<int, int>> runFont; // pixels, style
+    std::string key;
+    for (const engine::RichTextRun& run : runs) {
+        int size = run.size > 0 ? run.size : fontSize;
+        runFont.emplace_back(static_cast<int>(std::lround(size * pixelsPerUnit)), StyleOf(run));
+        key += fmt::format("{}:{}:{}\x1f", runFont.back().first, runFont.back().second, run.text.size());
+        key += run.text;
+        key += '\x1e';
+    }
+    key += fmt::format("|{}|{}|{}", static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)),
+                       static_cast<int>(alignment));
+    auto found = _layouts.find(key);
+    if (found == _layouts.end()) {
+        if (_layouts.size() >= LAYOUT_LIMIT) _layouts.clear();
+        found = _layouts.emplace(key, Layout(runs, runFont, alignment, width, height)).first;
+    }
+    const std::vector<Segment>& segments = found->second;
+
+    const double angle = std::atan2(ux.y, ux.x) * 180.0 / 3.14159265358979;
+    const bool turned = std::fabs(angle) > 0.05;
+    painter.Flush();
+    for (const Segment& segment : segments) {
+        Texture* t = Rendered(segment.text, std::clamp(segment.pixels, 1, 400), segment.style);
+        if (!t) continue;
+        engine::Color c = runs[static_cast<size_t>(segment.run)].color;
+        SDL_Color tint = ToSdl(c.WithAlpha(c.a * alpha));
+        if (tint.a == 0) continue;
+        SDL_SetTextureColorMod(t->texture, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(t->texture, tint.a);
+        auto w = static_cast<float>(t->width), h = static_cast<float>(t->height);
+        if (turned) {
+            Vector2 centrePoint = tl + ux * (segment.x + w / 2) + uy * (segment.y + h / 2);
+            SDL_FRect dst{centrePoint.x - w / 2, centrePoint.y - h / 2, w, h};
+            SDL_RenderCopyExF(_renderer, t->texture, nullptr, &dst, angle, nullptr, SDL_FLIP_NONE);
+        } else {
+            Vector2 at = tl + ux * segment.x + uy * segment.y;
+            SDL_FRect dst{std::round(at.x), std::round(at.y), w, h};
+            SDL_RenderCopyF(_renderer, t->texture, nullptr, &dst);
+        }
+    }
+}
+
+std::vector<TextRenderer::Segment> TextRenderer::Layout(const std::vector<engine::RichTextRun>& runs,
+                                                       const std::vector<std::pair<int, int>>& runFont,
+                                                       engine::TextAnchor alignment, float width, float height) {
     // Break the runs into words, spaces and single CJK characters.
     std::vector<Piece> pieces;
-    std::vector<std::pair<int, int>> runFont; // pixels, style
     for (size_t r = 0; r < runs.size(); ++r) {
-        int size = runs[r].size > 0 ? runs[r].size : fontSize;
-        runFont.emplace_back(static_cast<int>(std::lround(size * pixelsPerUnit)), StyleOf(runs[r]));
         std::string s = engine::SanitizeUtf8(runs[r].text);
         std::string word;
         auto flushWord = [&] {
@@ -250,10 +295,7 @@ void TextRenderer::DrawRuns(Painter& painter, const std::vector<engine::RichText
     const bool centre = a == A::UPPER_CENTER || a == A::MIDDLE_CENTER || a == A::LOWER_CENTER;
     const bool right = a == A::UPPER_RIGHT || a == A::MIDDLE_RIGHT || a == A::LOWER_RIGHT;
     float top = middle ? (height - total) / 2 : lower ? height - total : 0;
-    const double angle = std::atan2(ux.y, ux.x) * 180.0 / 3.14159265358979;
-    const bool turned = std::fabs(angle) > 0.05;
-
-    painter.Flush();
+    std::vector<Segment> segments;
     for (const Line& line : lines) {
         float left = centre ? (width - line.width) / 2 : right ? width - line.width : 0;
         // Neighbouring pieces of one run go out as one texture.
@@ -270,28 +312,13 @@ void TextRenderer::DrawRuns(Painter& painter, const std::vector<engine::RichText
             if (segment.empty()) continue;
             auto [pixels, style] = runFont[static_cast<size_t>(run)];
             TTF_Font* f = Font(pixels, style);
-            Texture* t = f ? Rendered(segment, std::clamp(pixels, 1, 400), style) : nullptr;
-            if (!t) continue;
-            engine::Color c = runs[static_cast<size_t>(run)].color;
-            SDL_Color tint = ToSdl(c.WithAlpha(c.a * alpha));
-            if (tint.a == 0) continue;
-            SDL_SetTextureColorMod(t->texture, tint.r, tint.g, tint.b);
-            SDL_SetTextureAlphaMod(t->texture, tint.a);
-            float lx = left + first.x;
-            float ly = top + static_cast<float>(line.ascent - TTF_FontAscent(f));
-            auto w = static_cast<float>(t->width), h = static_cast<float>(t->height);
-            if (turned) {
-                Vector2 centrePoint = tl + ux * (lx + w / 2) + uy * (ly + h / 2);
-                SDL_FRect dst{centrePoint.x - w / 2, centrePoint.y - h / 2, w, h};
-                SDL_RenderCopyExF(_renderer, t->texture, nullptr, &dst, angle, nullptr, SDL_FLIP_NONE);
-            } else {
-                Vector2 at = tl + ux * lx + uy * ly;
-                SDL_FRect dst{std::round(at.x), std::round(at.y), w, h};
-                SDL_RenderCopyF(_renderer, t->texture, nullptr, &dst);
-            }
+            if (!f) continue;
+            segments.push_back(Segment{run, segment, pixels, style, left + first.x,
+                                       top + static_cast<float>(line.ascent - TTF_FontAscent(f))});
         }
         top += static_cast<float>(line.height);
     }
+    return segments;
 }
 
 } // namespace pitlane::desktop

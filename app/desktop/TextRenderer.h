@@ -1,7 +1,8 @@
 #pragma once
 // Draws UI texts with SDL_ttf: rich-text runs in their own colours, sizes and styles, wrapped to the
 // widget's width (between words, or between any two CJK characters), aligned in its rectangle and
-// turned and scaled with it. Rendered pieces are cached as white textures and tinted when drawn.
+// turned and scaled with it. Layouts are cached per text, size and rectangle, rendered pieces as white
+// textures tinted when drawn, so a steady frame shapes no text.
 
 #include "app/desktop/FontLocator.h"
 #include "app/desktop/Painter.h"
@@ -49,6 +50,15 @@ class TextRenderer {
         bool space;
         bool breakAfter; // an explicit line break follows
     };
+    // One rendered piece of a layout, at its place in the widget's frame (output pixels).
+    struct Segment {
+        int run;
+        std::string text;
+        int pixels;
+        int style;
+        float x;
+        float y;
+    };
     struct Texture {
         SDL_Texture* texture = nullptr;
         int width = 0;
@@ -56,6 +66,9 @@ class TextRenderer {
         long long lastUsed = 0;
     };
     TTF_Font* Font(int pixels, int style);
+    std::vector<Segment> Layout(const std::vector<engine::RichTextRun>& runs,
+                                const std::vector<std::pair<int, int>>& runFont, engine::TextAnchor alignment,
+                                float width, float height);
     Texture* Rendered(const std::string& text, int pixels, int style);
     // Width in pixels of a piece of text, -1 when it cannot be measured.
     int Width(const std::string& text, int pixels, int style);
@@ -65,6 +78,7 @@ class TextRenderer {
     std::map<std::pair<int, int>, TTF_Font*> _fonts;
     std::map<std::tuple<std::string, int, int>, Texture> _textures;
     std::map<std::tuple<std::string, int, int>, int> _widths;
+    std::unordered_map<std::string, std::vector<Segment>> _layouts;
     long long _frame = 0;
     bool _warned = false;
 };

@@ -1,5 +1,6 @@
 #include "app/desktop/UiRenderer.h"
 
+#include "app/desktop/SpriteCache.h"
 #include "app/desktop/TextRenderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -70,7 +71,16 @@ void UiRenderer::Draw(Painter& painter, const std::vector<engine::UiDrawItem>& i
         const float width = glm::length(corners[3] - corners[0]);
         const float height = glm::length(corners[1] - corners[0]);
         FillShape fill;
-        if (auto* image = dynamic_cast<engine::Image*>(item.graphic)) fill = FillOf(*image);
+        if (auto* image = dynamic_cast<engine::Image*>(item.graphic)) {
+            fill = FillOf(*image);
+            if (_sprites && image->hasSprite()) {
+                const engine::Vector2 pixels = painter.OutputSize(corners);
+                if (SDL_Texture* picture = _sprites->Get(image->sprite(), pixels.x, pixels.y)) {
+                    painter.Picture(picture, corners, fill, color);
+                    continue;
+                }
+            }
+        }
         painter.Rect(corners, CornerRadius(width, height), fill, color);
     }
     if (clip) painter.SetClip(std::nullopt);

@@ -1,7 +1,8 @@
 #pragma once
-// Draws the canvases over the world in the engine's UI draw order: images as rounded rectangles in
-// their colour (times the canvas groups' alpha), filled in part for bars and radial sweeps; texts
-// through the text renderer; masks as clip rectangles.
+// Draws the canvases over the world in the engine's UI draw order: images with a sprite as its
+// picture tinted by their colour, images without one (or whose sprite has no drawing) as rounded
+// rectangles in their colour (times the canvas groups' alpha), either filled in part for bars and
+// radial sweeps; texts through the text renderer; masks as clip rectangles.
 
 #include "app/desktop/Painter.h"
 #include "engine/ui/Canvas.h"
@@ -11,10 +12,11 @@
 namespace pitlane::desktop {
 
 class TextRenderer;
+class SpriteCache;
 
 class UiRenderer {
   public:
-    explicit UiRenderer(TextRenderer& text) : _text(text) {}
+    explicit UiRenderer(TextRenderer& text, SpriteCache* sprites = nullptr) : _text(text), _sprites(sprites) {}
     // Every active graphic of the loaded scenes.
     void Draw(Painter& painter);
     void Draw(Painter& painter, const std::vector<engine::UiDrawItem>& items);
@@ -25,6 +27,7 @@ class UiRenderer {
 
   private:
     TextRenderer& _text;
+    SpriteCache* _sprites;
 };
 
 } // namespace pitlane::desktop

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,33 @@ class Renderer : public Component {
     bool _lodVisible = true;
 };
 
+// The paint on a road ribbon, in metres along and across it: edge lines, lines between lanes
+// (dashed), stretches with kerbs along both edges, and marks across the road (the lap line). Lanes
+// are drawn when there are two or more; a race road has four.
+struct RoadMarkings {
+    struct Stretch {
+        float from = 0; // arc lengths along the centre line from its first point
+        float to = 0;
+    };
+    struct Mark {
+        float at = 0;        // arc length along the centre line
+        float length = 1;    // along the road
+        bool checkered = true;
+    };
+    int lanes = 1;
+    float laneWidth = 0; // 0: the ribbon's width shared evenly
+    float edgeWidth = 0.25f;
+    float lineWidth = 0.15f;
+    float dashLength = 2.0f;
+    float gapLength = 2.0f;
+    Color edgeColor{0.93f, 0.93f, 0.9f, 1};
+    Color lineColor{0.98f, 0.84f, 0.3f, 1};
+    Color kerbColor{0.86f, 0.2f, 0.2f, 1};
+    float kerbWidth = 0.6f;
+    std::vector<Stretch> kerbs;
+    std::vector<Mark> marks;
+};
+
 // A procedurally drawn model: a shape id ("box", "sphere", "ribbon", ...) of a given size, centred on
 // the object and turned and scaled with it.
 class MeshRenderer : public Renderer {
@@ -90,6 +118,8 @@ class MeshRenderer : public Renderer {
     std::string label;     // optional text the desktop draws on the model
     // Centre line of path-like shapes ("ribbon"), local space; the ribbon is size.x wide.
     std::vector<Vector3> points;
+    // A ribbon with these is a road and drawn with its paint.
+    std::optional<RoadMarkings> road;
 };
 
 // A flat sprite facing the camera, by sprite id (described in the assets).
