@@ -127,11 +127,12 @@ void DrawRoadPaint(Painter& painter, const CameraView& view, const RoadStrip& st
     // Kerbs outside the edge lines on the marked stretches: red and white blocks.
     const float kerb = road.kerbWidth * scale;
     for (const auto& stretch : road.kerbs) {
-        const float block = 1.2f * scale;
+        const float block = std::max(kerb * 1.5f, 0.1f);
         int k = 0;
-        for (float at = stretch.from; at < stretch.to; at += block, ++k) {
+        const float from = stretch.from * scale, to = stretch.to * scale;
+        for (float at = from; at < to; at += block, ++k) {
             const Color c = k % 2 == 0 ? road.kerbColor : road.edgeColor;
-            const float end = std::min(at + block, stretch.to);
+            const float end = std::min(at + block, to);
             DrawBand(painter, view, strip, half, half + kerb, at, end, c);
             DrawBand(painter, view, strip, -half - kerb, -half, at, end, c);
         }
@@ -148,9 +149,9 @@ void DrawRoadPaint(Painter& painter, const CameraView& view, const RoadStrip& st
     }
     // Marks across: a checkered band (two rows of squares) or a plain white one.
     for (const auto& mark : road.marks) {
-        const float length = mark.length * scale;
+        const float length = mark.length * scale, at = mark.at * scale;
         if (!mark.checkered) {
-            DrawBand(painter, view, strip, -half, half, mark.at, mark.at + length, road.edgeColor);
+            DrawBand(painter, view, strip, -half, half, at, at + length, road.edgeColor);
             continue;
         }
         const int across = 8;
@@ -159,8 +160,8 @@ void DrawRoadPaint(Painter& painter, const CameraView& view, const RoadStrip& st
             for (int i = 0; i < across; ++i) {
                 const Color c = (i + row) % 2 == 0 ? road.edgeColor : Shaded(asphalt, 0.25f).WithAlpha(1);
                 DrawBand(painter, view, strip, -half + cell * static_cast<float>(i),
-                         -half + cell * static_cast<float>(i + 1), mark.at + length / 2 * static_cast<float>(row),
-                         mark.at + length / 2 * static_cast<float>(row + 1), c);
+                         -half + cell * static_cast<float>(i + 1), at + length / 2 * static_cast<float>(row),
+                         at + length / 2 * static_cast<float>(row + 1), c);
             }
     }
 }

@@ -7,6 +7,7 @@
 #include "game/core/GamePaths.h"
 #include "game/menus/CoinDinger.h"
 #include "game/menus/CurrencyUI.h"
+#include "game/ui/UiKit.h"
 
 #include <iterator>
 #include <string>
@@ -20,61 +21,33 @@ namespace {
 // Above the scenes' own canvases, below anything that must cover the bar.
 constexpr int BAR_SORTING_ORDER = 5;
 constexpr float BAR_HEIGHT = 140;
-constexpr float COUNTER_FONT_SIZE = 56;
+constexpr float COUNTER_FONT_SIZE = game::ui::type::HEADING;
 constexpr float ICON_SIZE = 64;
 constexpr float DINGER_SIZE = 56;
 constexpr const char* BAR_CONTROLLER = "CurrencyBar";
 constexpr const char* COUNTER_CONTROLLER = "CoinCounter";
 constexpr const char* SHEEN_CONTROLLER = "CurrencyUISheen";
 
-const Color BAR_COLOR{0.08f, 0.09f, 0.12f, 0.9f};
-const Color PANEL_COLOR{0.12f, 0.13f, 0.18f, 0.95f};
-const Color BUTTON_COLOR{0.3f, 0.75f, 0.4f, 1};
-const Color COIN_COLOR{1.0f, 0.82f, 0.25f, 1};
-const Color GEM_COLOR{0.5f, 0.9f, 1.0f, 1};
-const Color ULTRA_COLOR{0.8f, 0.5f, 1.0f, 1};
-const Color LABEL_COLOR{1, 1, 1, 1};
+namespace palette = game::ui::palette;
+namespace sprites = game::ui::sprite;
+const Color BAR_COLOR = palette::STRIP;
+const Color PANEL_COLOR = palette::PANEL;
+const Color BUTTON_COLOR = palette::CONFIRM;
+const Color COIN_COLOR = palette::COIN;
+const Color GEM_COLOR = palette::GEM;
+const Color ULTRA_COLOR = palette::ULTRA;
 
 // Origins, as offsets from the screen's centre: lap coins rise from the track's drop area (the track
 // camera moves this one onto the finish line), gems and most coin grants come from the middle.
 const Vector2 ORIGIN_OFFSETS[] = {{0, 570}, {0, 0}, {0, -200}};
 
-RectTransform* Widget(const std::string& name, Transform* parent) {
-    return static_cast<RectTransform*>(GameObject::CreateWith<RectTransform>(name, parent)->transform());
-}
-
-RectTransform* Stretched(const std::string& name, Transform* parent) {
-    RectTransform* rect = Widget(name, parent);
-    rect->SetAnchors(Vector2(0, 0), Vector2(1, 1));
-    rect->SetOffsetMin(Vector2(0, 0));
-    rect->SetOffsetMax(Vector2(0, 0));
-    return rect;
-}
-
-// A widget of this size, centred on a point given from the anchors.
-RectTransform* Placed(const std::string& name, Transform* parent, Vector2 anchor, Vector2 offset,
-                      Vector2 size) {
-    RectTransform* rect = Widget(name, parent);
-    rect->SetAnchors(anchor, anchor);
-    rect->SetSizeDelta(size);
-    rect->SetAnchoredPosition(offset);
-    return rect;
-}
-
-Image* AddImage(RectTransform* rect, const Color& color, bool raycastTarget) {
-    auto* image = rect->gameObject()->AddComponent<Image>();
-    image->SetColor(color);
-    image->SetRaycastTarget(raycastTarget);
-    return image;
-}
+using game::ui::AddImage;
+using game::ui::Placed;
+using game::ui::Stretched;
+using game::ui::Widget;
 
 Text* AddLabel(RectTransform* rect, float fontSize, const Color& color) {
-    auto* text = rect->gameObject()->AddComponent<Text>();
-    text->SetFontSize(static_cast<int>(fontSize));
-    text->SetAlignment(TextAnchor::MIDDLE_CENTER);
-    text->SetColor(color);
-    text->SetRaycastTarget(false);
-    return text;
+    return game::ui::AddLabel(rect, static_cast<int>(fontSize), color);
 }
 
 Animator* AddAnimator(GameObject* go, const char* controller) {
@@ -105,7 +78,8 @@ struct Counter {
 };
 
 // A counter label across its part of the strip, the currency's icon at its left end.
-Counter BuildCounter(const std::string& name, Transform* bar, float from, float to, const Color& color) {
+Counter BuildCounter(const std::string& name, Transform* bar, float from, float to, const Color& color,
+                     const char* sprite) {
     RectTransform* rect = Widget(name, bar);
     rect->SetAnchors(Vector2(from, 0), Vector2(to, 1));
     rect->SetOffsetMin(Vector2(0, 0));
@@ -114,16 +88,16 @@ Counter BuildCounter(const std::string& name, Transform* bar, float from, float 
     counter.label = AddLabel(rect, COUNTER_FONT_SIZE, color);
     RectTransform* icon =
         Placed("Icon", rect, Vector2(0, 0.5f), Vector2(ICON_SIZE, 0), Vector2(ICON_SIZE, ICON_SIZE));
-    AddImage(icon, color, false);
+    game::ui::AddSprite(icon, sprite);
     counter.icon = icon;
     counter.particles = AddBurst("Earned", icon, color);
     return counter;
 }
 
-GameObject* BuildDinger(const std::string& name, Transform* parent, const Color& color, bool premium) {
+GameObject* BuildDinger(const std::string& name, Transform* parent, const char* sprite, bool premium) {
     RectTransform* rect = Widget(name, parent);
     rect->SetSizeDelta(Vector2(DINGER_SIZE, DINGER_SIZE));
-    AddImage(rect, color, false);
+    game::ui::AddSprite(rect, sprite);
     auto* dinger = rect->gameObject()->AddComponent<CoinDinger>();
     dinger->isPremium = premium;
     dinger->scaleCurve = DingerScaleCurve();
@@ -167,9 +141,9 @@ CurrencyUI* Build(Transform* parent) {
     bar->SetAnchoredPosition(Vector2(0, 0));
     AddImage(bar, BAR_COLOR, true);
     ui->anim = AddAnimator(bar->gameObject(), BAR_CONTROLLER);
-    const Counter coins = BuildCounter("Coins", bar, 0, 0.4f, COIN_COLOR);
-    const Counter gems = BuildCounter("Gems", bar, 0.4f, 0.7f, GEM_COLOR);
-    const Counter ultra = BuildCounter("Ultra", bar, 0.7f, 1, ULTRA_COLOR);
+    const Counter coins = BuildCounter("Coins", bar, 0, 0.4f, COIN_COLOR, sprites::COIN);
+    const Counter gems = BuildCounter("Gems", bar, 0.4f, 0.7f, GEM_COLOR, sprites::GEM);
+    const Counter ultra = BuildCounter("Ultra", bar, 0.7f, 1, ULTRA_COLOR, sprites::ULTRA);
     ui->coinTextAnim = AddAnimator(coins.label->gameObject(), COUNTER_CONTROLLER);
     RectTransform* sheen = Stretched("Sheen", bar);
     auto* shine = sheen->gameObject()->AddComponent<CurrencyUISheen>();
@@ -182,10 +156,10 @@ CurrencyUI* Build(Transform* parent) {
     coinUI->SetSizeDelta(Vector2(420, 110));
     coinUI->SetAnchoredPosition(Vector2(24, -(BAR_HEIGHT + 24)));
     AddImage(coinUI, BAR_COLOR, false);
-    Text* subMenuCoins = AddLabel(Stretched("Coins", coinUI), 48, COIN_COLOR);
+    Text* subMenuCoins = AddLabel(Stretched("Coins", coinUI), game::ui::type::HEADING - 8, COIN_COLOR);
     RectTransform* subMenuIcon =
         Placed("Icon", coinUI, Vector2(0, 0.5f), Vector2(ICON_SIZE, 0), Vector2(ICON_SIZE, ICON_SIZE));
-    AddImage(subMenuIcon, COIN_COLOR, false);
+    game::ui::AddSprite(subMenuIcon, sprites::COIN);
     coinUI->gameObject()->SetActive(false);
 
     ui->coinsText = {coins.label, subMenuCoins};
@@ -218,7 +192,7 @@ CurrencyUI* Build(Transform* parent) {
         Placed("OfferWallReward", root, Vector2(0.5f, 0.5f), Vector2(0, 0), Vector2(800, 520));
     AddImage(offerWall, PANEL_COLOR, true);
     Text* offerGems = AddLabel(
-        Placed("Gems", offerWall, Vector2(0.5f, 0.6f), Vector2(0, 0), Vector2(600, 160)), 96, GEM_COLOR);
+        Placed("Gems", offerWall, Vector2(0.5f, 0.6f), Vector2(0, 0), Vector2(600, 160)), game::ui::type::DISPLAY, GEM_COLOR);
     RectTransform* accept = Placed("Accept", offerWall, Vector2(0.5f, 0), Vector2(0, 110), Vector2(360, 120));
     AddImage(accept, BUTTON_COLOR, true);
     auto* acceptButton = accept->gameObject()->AddComponent<Button>();
@@ -254,19 +228,19 @@ CurrencyUI* BuildCurrencyBar(Transform* canvasOrParent) {
 
 const Prefab& CoinDingerPrefab() {
     static const Prefab prefab = MakePrefab(
-        "CoinDinger", [](Transform* parent) { return BuildDinger("CoinDinger", parent, COIN_COLOR, false); });
+        "CoinDinger", [](Transform* parent) { return BuildDinger("CoinDinger", parent, sprites::COIN, false); });
     return prefab;
 }
 
 const Prefab& GemDingerPrefab() {
     static const Prefab prefab = MakePrefab(
-        "GemDinger", [](Transform* parent) { return BuildDinger("GemDinger", parent, GEM_COLOR, true); });
+        "GemDinger", [](Transform* parent) { return BuildDinger("GemDinger", parent, sprites::GEM, true); });
     return prefab;
 }
 
 const Prefab& UltraDingerPrefab() {
     static const Prefab prefab = MakePrefab("UltraDinger", [](Transform* parent) {
-        return BuildDinger("UltraDinger", parent, ULTRA_COLOR, true);
+        return BuildDinger("UltraDinger", parent, sprites::ULTRA, true);
     });
     return prefab;
 }

@@ -27,6 +27,7 @@
 #include "game/core/GameController.h"
 #include "game/core/GamePaths.h"
 #include "game/core/ImageChangeComponent.h"
+#include "game/core/Localizer.h"
 #include "game/core/SceneHelpers.h"
 #include "game/core/Util.h"
 #include "game/garage/ActionArea.h"
@@ -45,6 +46,8 @@
 #include "game/garage/TrashCan.h"
 #include "game/menus/CurrencyBar.h"
 #include "game/scenes/GameScenes.h"
+#include "game/scenes/Scenery.h"
+#include "game/ui/UiKit.h"
 
 #include <fstream>
 #include <map>
@@ -65,104 +68,82 @@ constexpr const char* CAR_ADDED_CONTROLLER = "CarAdded";
 constexpr const char* NEW_TRACK_CONTROLLER = "NewTrackShim";
 constexpr const char* TRACK_UI_FILE = "track_ui.json";
 
-const Color BACKGROUND_COLOR{0.12f, 0.13f, 0.17f, 1};
-const Color SPACE_COLOR{0.22f, 0.24f, 0.3f, 1};
-const Color HIGHLIGHT_COLOR{1.0f, 0.9f, 0.35f, 0.35f};
-const Color COMPATIBLE_COLOR{0.35f, 1.0f, 0.45f, 0.3f};
-const Color RECALL_COLOR{0.3f, 0.65f, 1.0f, 1};
-// See-through, so the world track drawn under the canvas shows; the area still takes drops.
-const Color TRACK_COLOR{0.18f, 0.2f, 0.24f, 0.12f};
-const Color ROAD_COLOR{0.3f, 0.32f, 0.36f, 1};
-const Color TRASH_COLOR{0.55f, 0.2f, 0.2f, 1};
-const Color VIP_COLOR{0.95f, 0.75f, 0.2f, 1};
-const Color LABEL_COLOR{1, 1, 1, 1};
+namespace palette = ui::palette;
+namespace sprites = ui::sprite;
+using ui::AddImage;
+using ui::AddLabel;
+using ui::AddSprite;
+using ui::Square;
+using ui::Stretched;
+using ui::Widget;
 
-// Sprite ids of the board's own pictures.
-constexpr const char* CRATE_RANDOM_SPRITE = "crate_random";
-constexpr const char* CRATE_PURCHASE_SPRITE = "crate_purchase";
-constexpr const char* CRATE_PRIZE_SPRITE = "crate_prize";
+// Localisation ids of the garage's captions.
+constexpr const char* DROP_HINT_TEXT = "qz_870";
+constexpr const char* SELL_TEXT = "qz_871";
+constexpr const char* VIP_TEXT = "qz_872";
+constexpr const char* VIEW_TEXT = "qz_873";
+constexpr const char* ON_TRACK_TEXT = "qz_885";
 
-// Draws sprite ids as the front ends can: a car icon in the car's colour with its level (counted from 1)
-// on a label, its faded icon see-through, crates in crate colours. Follows whatever the image shows.
+// Where the board's own layout leaves the floor: the garage floor runs from the bottom of the screen
+// to just under the track's drop area.
+constexpr float FLOOR_TOP = 1300;
+
+// Follows whatever sprite the image shows: the picture in its own colours (a faded car's picture is
+// faded already), and the car's level, counted from 1, on its badge; crates and empty spaces show
+// no badge.
 class SpriteTint : public Component {
   public:
     const char* TypeName() const override { return "SpriteTint"; }
 
     Ref<Image> image;
     Ref<Text> label;
+    Ref<GameObject> badge;
 
     void LateUpdate() override {
         Image* target = image.Get();
         if (!target) return;
-        const Look& look = LookOf(target->sprite());
-        target->SetColor(look.color);
-        if (Text* text = label.Get()) {
-            text->SetText(target->enabled() ? look.label : std::string());
-        }
+        target->SetColor(Color::White());
+        const std::string& number = LevelOf(target->sprite());
+        const bool show = target->enabled() && !number.empty();
+        if (Text* text = label.Get()) text->SetText(show ? number : std::string());
+        if (GameObject* tag = badge.Get())
+            if (tag->activeSelf() != show) tag->SetActive(show);
     }
 
   private:
-    struct Look {
-        Color color = Color::White();
-        std::string label;
-    };
-    static const Look& LookOf(const std::string& sprite) {
-        static const std::map<std::string, Look> looks = [] {
-            std::map<std::string, Look> table;
+    static const std::string& LevelOf(const std::string& sprite) {
+        static const std::map<std::string, std::string> levels = [] {
+            std::map<std::string, std::string> table;
             for (const garage::CarTemplateData& car : garage::CarTemplates::Catalogue().cars) {
-                const std::string number = std::to_string(car.level + 1);
-                table[car.icon] = Look{car.color, number};
-                Color faded = car.color;
-                faded.a = 0.4f;
-                table[car.iconFade] = Look{faded, number};
+                table[car.icon] = std::to_string(car.level + 1);
+                table[car.iconFade] = std::to_string(car.level + 1);
             }
-            table[CRATE_RANDOM_SPRITE] = Look{Color{0.62f, 0.42f, 0.22f, 1}, "?"};
-            table[CRATE_PURCHASE_SPRITE] = Look{Color{0.3f, 0.5f, 0.85f, 1}, "?"};
-            table[CRATE_PRIZE_SPRITE] = Look{Color{0.85f, 0.3f, 0.75f, 1}, "?"};
             return table;
         }();
-        static const Look none;
-        auto it = looks.find(sprite);
-        return it == looks.end() ? none : it->second;
+        static const std::string none;
+        auto it = levels.find(sprite);
+        return it == levels.end() ? none : it->second;
     }
 };
 
-RectTransform* Widget(const std::string& name, Transform* parent) {
-    return static_cast<RectTransform*>(GameObject::CreateWith<RectTransform>(name, parent)->transform());
-}
+// A slot icon of the track: a car picture while its slot is taken, an empty bay otherwise, lit while
+// a dragged car could take it. Follows the slot's animator.
+class SlotIconLook : public Component {
+  public:
+    const char* TypeName() const override { return "SlotIconLook"; }
 
-RectTransform* Stretched(const std::string& name, Transform* parent, float margin = 0) {
-    RectTransform* rect = Widget(name, parent);
-    rect->SetAnchors(Vector2(0, 0), Vector2(1, 1));
-    rect->SetOffsetMin(Vector2(margin, margin));
-    rect->SetOffsetMax(Vector2(-margin, -margin));
-    return rect;
-}
+    Ref<Image> image;
+    Ref<Animator> animator;
 
-// A square centred on a point of its parent's rectangle (origin bottom-left).
-RectTransform* Square(const std::string& name, Transform* parent, Vector2 centre, float size) {
-    RectTransform* rect = Widget(name, parent);
-    rect->SetAnchors(Vector2(0, 0), Vector2(0, 0));
-    rect->SetSizeDelta(Vector2(size, size));
-    rect->SetAnchoredPosition(centre);
-    return rect;
-}
-
-Image* AddImage(RectTransform* rect, const Color& color, bool raycastTarget) {
-    auto* image = rect->gameObject()->AddComponent<Image>();
-    image->SetColor(color);
-    image->SetRaycastTarget(raycastTarget);
-    return image;
-}
-
-Text* AddLabel(RectTransform* rect, int fontSize) {
-    auto* text = rect->gameObject()->AddComponent<Text>();
-    text->SetFontSize(fontSize);
-    text->SetAlignment(TextAnchor::MIDDLE_CENTER);
-    text->SetColor(LABEL_COLOR);
-    text->SetRaycastTarget(false);
-    return text;
-}
+    void LateUpdate() override {
+        Image* target = image.Get();
+        Animator* anim = animator.Get();
+        if (!target || !anim) return;
+        const bool full = anim->IsInState("Full") || anim->IsInState("Add");
+        target->SetSprite(full ? sprites::SLOT_FULL : sprites::SLOT_EMPTY);
+        target->SetColor(anim->IsInState("Highlight") ? Color{1, 0.9f, 0.4f, 1} : Color::White());
+    }
+};
 
 Ref<ParticleSystem> AddBurst(const std::string& name, Transform* parent) {
     auto* particles = Widget(name, parent)->gameObject()->AddComponent<ParticleSystem>();
@@ -188,32 +169,41 @@ GameObject* Marker(const std::string& name, Transform* parent, const Color& colo
 // One board space; its layout places and shows it.
 MergeSpace* BuildSpace(int index, Transform* board) {
     RectTransform* rect = Square("Space" + std::to_string(index), board, Vector2(0, 0), 200);
-    AddImage(rect, SPACE_COLOR, true);
+    AddSprite(rect, sprites::SPACE, true);
     rect->gameObject()->AddComponent<Animator>()->controller = SPACE_CONTROLLER;
     auto* space = rect->gameObject()->AddComponent<MergeSpace>();
-    space->compatibleHighlightObj = Marker("Compatible", rect, COMPATIBLE_COLOR, 0);
-    space->highlightObj = Marker("Highlight", rect, HIGHLIGHT_COLOR, 0);
-    Image* icon = AddImage(Stretched("Icon", rect, 22), Color::White(), false);
+    space->compatibleHighlightObj = Marker("Compatible", rect, palette::COMPATIBLE, 0);
+    space->highlightObj = Marker("Highlight", rect, palette::HIGHLIGHT, 0);
+    Image* icon = AddImage(Stretched("Icon", rect, 10), Color::White(), false);
     icon->SetEnabled(false);
     space->icon_foreground = icon;
-    Image* merge = AddImage(Stretched("MergeIcon", rect, 22), Color::White(), false);
+    Image* merge = AddImage(Stretched("MergeIcon", rect, 10), Color::White(), false);
     merge->SetEnabled(false);
     space->icon_merge = merge;
-    Text* label = AddLabel(Stretched("Label", rect, 22), 64);
+    // The level badge in the top-left corner.
+    RectTransform* badge = Widget("LevelBadge", rect);
+    badge->SetAnchors(Vector2(0, 1), Vector2(0, 1));
+    badge->SetSizeDelta(Vector2(64, 64));
+    badge->SetAnchoredPosition(Vector2(34, -34));
+    AddSprite(badge, sprites::LEVEL_BADGE);
+    Text* label = AddLabel(Stretched("Label", badge), ui::type::CAPTION, palette::TEXT);
+    badge->gameObject()->SetActive(false);
     auto* tint = icon->gameObject()->AddComponent<SpriteTint>();
     tint->image = icon;
     tint->label = label;
+    tint->badge = badge->gameObject();
     merge->gameObject()->AddComponent<SpriteTint>()->image = merge;
-    RectTransform* recall = Widget("Recall", rect);
-    recall->SetAnchors(Vector2(1, 1), Vector2(1, 1));
-    recall->SetSizeDelta(Vector2(44, 44));
-    recall->SetAnchoredPosition(Vector2(-30, -30));
-    AddImage(recall, RECALL_COLOR, false);
+    // The lent car's marker: a flag in the corner and the caption under it.
+    RectTransform* recall = Stretched("Recall", rect);
+    AddSprite(ui::Placed("Flag", recall, Vector2(1, 1), Vector2(-36, -36), Vector2(64, 64)), sprites::LENT);
+    RectTransform* onTrack = ui::Placed("OnTrack", recall, Vector2(0.5f, 0), Vector2(0, 26), Vector2(180, 40));
+    AddImage(onTrack, Color{0.18f, 0.5f, 0.88f, 0.9f});
+    AddLabel(onTrack, ui::type::CAPTION, palette::TEXT)->SetText(Localizer::String(ON_TRACK_TEXT));
     recall->gameObject()->SetActive(false);
     space->recallHighlightObj = recall->gameObject();
-    space->crateSprite_random = CRATE_RANDOM_SPRITE;
-    space->crateSprite_purchase = CRATE_PURCHASE_SPRITE;
-    space->crateSprite_prize = CRATE_PRIZE_SPRITE;
+    space->crateSprite_random = sprites::CRATE_RANDOM;
+    space->crateSprite_purchase = sprites::CRATE_PURCHASE;
+    space->crateSprite_prize = sprites::CRATE_PRIZE;
     space->mergeParticles = AddBurst("MergeParticles", rect);
     space->openBoxParticles = AddBurst("OpenBoxParticles", rect);
     space->newSpotParticles = AddBurst("NewSpotParticles", rect);
@@ -239,7 +229,10 @@ void BuildLayouts(const garage::MergeLayoutTable& table, const std::vector<Merge
         layout->trackAreaRect = def.trackArea;
         if (def.vip && !def.slots.empty()) {
             RectTransform* tile = Square("VIP", rect, def.slots.back(), def.spaceSize);
-            AddImage(tile, VIP_COLOR, true);
+            AddSprite(tile, sprites::VIP, true);
+            AddLabel(ui::Placed("Caption", tile, Vector2(0.5f, 0), Vector2(0, 44), Vector2(def.spaceSize, 48)),
+                     ui::type::LABEL, palette::ACCENT)
+                ->SetText(Localizer::String(VIP_TEXT));
             tile->gameObject()->AddComponent<Button>();
             layout->vipSpace = tile->gameObject()->AddComponent<garage::MergeSpaceVIP>();
             tile->gameObject()->SetActive(false);
@@ -307,7 +300,7 @@ TrackUiData LoadTrackUi() {
 Prefab CursorPrefab(const TrackUiData& ui) {
     return MakePrefab("TrackCursor", [ui](Transform* parent) {
         RectTransform* rect = Square("TrackCursor", parent, Vector2(0, 0), ui.cursorSize);
-        AddImage(rect, ui.cursorColor, false);
+        AddImage(rect, ui.cursorColor, false)->SetSprite(sprites::TRACK_CURSOR);
         auto* trail = rect->gameObject()->AddComponent<TrailRenderer>();
         trail->time = ui.trailTime;
         trail->startWidth = ui.trailWidth;
@@ -337,22 +330,30 @@ Text* TopLabel(const std::string& name, Transform* parent, Vector2 anchor, Vecto
     return AddLabel(rect, fontSize);
 }
 
-// A badge: a coloured tag with its label; hidden until the track shows it.
-GameObject* Badge(const std::string& name, Transform* parent, Vector2 offset, const Color& color,
-                  Text*& label) {
-    RectTransform* rect = Widget(name, parent);
-    rect->SetAnchors(Vector2(1, 1), Vector2(1, 1));
-    rect->SetSizeDelta(Vector2(120, 52));
-    rect->SetAnchoredPosition(offset);
-    AddImage(rect, color, false);
-    label = AddLabel(Stretched("Label", rect), 36);
-    rect->gameObject()->SetActive(false);
-    return rect->gameObject();
+// The paint of an earning track's road: two lanes, kerbs along the stretch the garage shows, the
+// checkered lap line.
+RoadMarkings EarningRoad(const garage::TrackData& data) {
+    RoadMarkings road;
+    const float w = data.roadWidth;
+    road.lanes = 2;
+    road.edgeWidth = w * 0.035f;
+    road.lineWidth = w * 0.03f;
+    road.dashLength = w * 0.45f;
+    road.gapLength = w * 0.45f;
+    road.kerbWidth = w * 0.1f;
+    road.kerbs = {{data.dioramaEnterArcLength, data.dioramaExitArcLength}};
+    if (data.dioramaExitArcLength < data.dioramaEnterArcLength)
+        road.kerbs = {{data.dioramaEnterArcLength, data.TotalArcLength()}, {0, data.dioramaExitArcLength}};
+    road.marks = {{data.lapLineArcLength, w * 0.25f, true}};
+    return road;
 }
 
-// The roads in the world, each with its diorama; returns their parent.
+// The roads in the world, each with its diorama and its scenery; returns their parent.
 Transform* BuildTracks(Transform* root) {
     Transform* parent = GameObject::Create("Track", root)->transform();
+    LoadReport sceneryReport;
+    const SceneryTable scenery = SceneryTable::Load(GamePaths::AssetsDir() / SceneryTable::FILE_NAME, sceneryReport);
+    sceneryReport.Log();
     for (const garage::TrackData& data : garage::TrackLibrary::Tracks()) {
         garage::RaceTrack* track = garage::RaceTrack::Create(data, parent);
         track->gameObject()->SetName("Track" + std::to_string(data.index));
@@ -361,7 +362,9 @@ Transform* BuildTracks(Transform* root) {
         road->shape = "ribbon";
         road->points = data.forward.points;
         road->size = Vector3(data.roadWidth, 0.1f, 1);
-        road->SetColor(ROAD_COLOR);
+        road->SetColor(palette::ASPHALT);
+        road->road = EarningRoad(data);
+        BuildScenery(data, scenery.ForTrack(data.index), track->transform());
         GameObject* dioramaObject = GameObject::Create("Diorama", track->transform());
         auto* diorama = dioramaObject->AddComponent<garage::Diorama>();
         Transform* line = GameObject::Create("FinishLine", dioramaObject->transform())->transform();
@@ -391,19 +394,21 @@ void BuildRaceArea(RectTransform* trackArea, Transform* trackParent) {
     area->activeCarsText = TopLabel("ActiveCars", trackArea, Vector2(0, 0), Vector2(180, 40), 40);
     Text* label = nullptr;
     area->speedMultiplierObj =
-        Badge("SpeedBadge", trackArea, Vector2(-70, -40), Color{0.3f, 0.7f, 1, 1}, label);
+        ui::AddBadge("SpeedBadge", trackArea, Vector2(1, 1), Vector2(-70, -40), Vector2(120, 52), palette::SPEED, label);
     area->speedMultiplierText = label;
     area->earningsMultiplierObj =
-        Badge("EarningsBadge", trackArea, Vector2(-200, -40), Color{0.3f, 0.85f, 0.4f, 1}, label);
+        ui::AddBadge("EarningsBadge", trackArea, Vector2(1, 1), Vector2(-200, -40), Vector2(120, 52),
+                     palette::EARNINGS, label);
     area->earningsMultiplierText = label;
-    GameObject* x5 = Badge("X5Badge", trackArea, Vector2(-330, -40), Color{0.95f, 0.5f, 0.2f, 1}, label);
+    GameObject* x5 =
+        ui::AddBadge("X5Badge", trackArea, Vector2(1, 1), Vector2(-330, -40), Vector2(120, 52), palette::X5, label);
     area->x5MultiplierObj = x5;
     area->x5MultiplierText = label;
     RectTransform* timer = Widget("Timer", x5->transform());
     timer->SetAnchors(Vector2(0.5f, 0), Vector2(0.5f, 0));
     timer->SetSizeDelta(Vector2(160, 40));
     timer->SetAnchoredPosition(Vector2(0, -24));
-    area->x5MultiplierTimerText = AddLabel(timer, 28);
+    area->x5MultiplierTimerText = AddLabel(timer, ui::type::CAPTION);
 
     RectTransform* slots = Widget("Slots", trackArea);
     slots->SetAnchors(Vector2(1, 0), Vector2(1, 0));
@@ -413,8 +418,12 @@ void BuildRaceArea(RectTransform* trackArea, Transform* trackParent) {
         RectTransform* icon =
             Square("Slot" + std::to_string(i), slots, Vector2(-ui.slotIconSpacing * static_cast<float>(i), 0),
                    ui.slotIconSize);
-        AddImage(icon, SPACE_COLOR, false);
-        icon->gameObject()->AddComponent<Animator>()->controller = SLOT_ICON_CONTROLLER;
+        Image* picture = AddSprite(icon, sprites::SLOT_EMPTY);
+        auto* slotAnimator = icon->gameObject()->AddComponent<Animator>();
+        slotAnimator->controller = SLOT_ICON_CONTROLLER;
+        auto* look = icon->gameObject()->AddComponent<SlotIconLook>();
+        look->image = picture;
+        look->animator = slotAnimator;
         icon->gameObject()->SetActive(false);
         area->activeCarIcons.emplace_back(icon->gameObject());
     }
@@ -436,18 +445,20 @@ void BuildRaceArea(RectTransform* trackArea, Transform* trackParent) {
     challenge->SetAnchors(Vector2(0.5f, 1), Vector2(0.5f, 1));
     challenge->SetSizeDelta(Vector2(220, 80));
     challenge->SetAnchoredPosition(Vector2(0, -50));
-    AddImage(challenge, VIP_COLOR, true);
+    AddImage(challenge, Color::White(), true)->SetSprite("challenge_off");
     challenge->gameObject()->AddComponent<Button>()->SetInteractable(false);
     auto* images = challenge->gameObject()->AddComponent<ImageChangeComponent>();
     images->imageItems = {ImageItem{ImageType::Type_1, "challenge_on"},
                           ImageItem{ImageType::Type_2, "challenge_off"}};
-    AddLabel(Stretched("Label", challenge), 32);
+    AddLabel(ui::Placed("Label", challenge, Vector2(0.5f, 0.5f), Vector2(30, 0), Vector2(150, 70)),
+             ui::type::LABEL);
 
     // The camera button flies the track camera to the next view of the current track.
-    RectTransform* cameraButton = Square("CameraButton", trackArea, Vector2(0, 0), 80);
+    RectTransform* cameraButton = Square("CameraButton", trackArea, Vector2(0, 0), 96);
     cameraButton->SetAnchors(Vector2(1, 1), Vector2(1, 1));
-    cameraButton->SetAnchoredPosition(Vector2(-60, -50));
-    AddImage(cameraButton, SPACE_COLOR, true);
+    cameraButton->SetAnchoredPosition(Vector2(-64, -64));
+    AddSprite(cameraButton, ui::FindGarageButton("Camera")->sprite, true);
+    ui::AddCaption(cameraButton, VIEW_TEXT);
     Ref<garage::RaceArea> areaRef(area);
     cameraButton->gameObject()->AddComponent<Button>()->onClick.AddListener([areaRef] {
         if (areaRef) areaRef->CycleCameraAngle();
@@ -467,7 +478,7 @@ void BuildGarageScene(const Scene&) {
     cameraObject->transform()->SetEulerAngles(Vector3(20, 0, 0));
     auto* camera = cameraObject->AddComponent<Camera>();
     camera->clearFlags = Camera::ClearFlags::SOLID_COLOR;
-    camera->backgroundColor = BACKGROUND_COLOR;
+    camera->backgroundColor = palette::GROUND; // the grass the roads lie on
     cameraObject->AddComponent<garage::TrackCamera>();
     Transform* trackParent = BuildTracks(root->transform());
 
@@ -486,9 +497,20 @@ void BuildGarageScene(const Scene&) {
     canvas->rectTransform()->SetParent(root->transform(), true);
     Transform* canvasRoot = canvas->transform();
 
+    // The garage floor under the board; the world (roads on grass) shows above it.
+    RectTransform* floor = ui::Placed("Floor", canvasRoot, Vector2(0.5f, 0), Vector2(0, FLOOR_TOP / 2),
+                                      Vector2(Canvas::REFERENCE_WIDTH, FLOOR_TOP));
+    AddImage(floor, palette::FLOOR);
+
     RectTransform* trackArea = Widget("TrackArea", canvasRoot);
-    AddImage(trackArea, TRACK_COLOR, true);
+    AddImage(trackArea, palette::TRACK_TINT, true);
     BuildRaceArea(trackArea, trackParent);
+    // What the area is for, at its bottom edge.
+    RectTransform* hint = ui::Placed("DropHint", trackArea, Vector2(0.5f, 0), Vector2(80, 36), Vector2(440, 56));
+    AddImage(hint, Color{0.05f, 0.06f, 0.08f, 0.6f});
+    AddSprite(ui::Placed("Icon", hint, Vector2(0, 0.5f), Vector2(32, 0), Vector2(44, 44)), sprites::TRACK_DROP);
+    AddLabel(ui::Placed("Label", hint, Vector2(0.5f, 0.5f), Vector2(22, 0), Vector2(390, 56)), ui::type::CAPTION)
+        ->SetText(Localizer::String(DROP_HINT_TEXT));
 
     RectTransform* board = Stretched("Board", canvasRoot);
     const garage::MergeLayoutTable table =
@@ -498,10 +520,11 @@ void BuildGarageScene(const Scene&) {
         spaces.push_back(BuildSpace(i, board));
 
     RectTransform* trash = Square("TrashCan", board, Vector2(950, 200), 160);
-    AddImage(trash, TRASH_COLOR, true);
+    AddSprite(trash, sprites::TRASH, true);
+    ui::AddCaption(trash, SELL_TEXT, ui::type::LABEL);
     trash->gameObject()->AddComponent<Animator>()->controller = TRASH_CONTROLLER;
     auto* trashCan = trash->gameObject()->AddComponent<garage::TrashCan>();
-    trashCan->highlightObj = Marker("Highlight", trash, HIGHLIGHT_COLOR, 0);
+    trashCan->highlightObj = Marker("Highlight", trash, palette::HIGHLIGHT, 0);
     trashCan->trashParticles = AddBurst("TrashParticles", trash);
 
     BuildLayouts(table, spaces, board, trash, trackArea);
