@@ -3,6 +3,7 @@
 #include "app/desktop/TestScene.h"
 
 #include <array>
+#include <set>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -207,6 +208,70 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"wide_software", "--quiet --software --window-size 800x960", 800, 960, false},
         WindowCase{"tall_software", "--quiet --software --window-size 400x1000", 400, 1000, false}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// The game itself (no test scene) under a timed script.
+int RunGame(const fs::path& dir, const std::string& args) {
+    std::string cmd = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" xvfb-run -a -s '-screen 0 1280x1024x24' '" +
+                      std::string(PITLANE_DESKTOP_BIN) + "' --data-dir '" + dir.string() + "' " + args + " >'" +
+                      (dir / "log.txt").string() + "' 2>&1";
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A new game: the first crate is opened and its car dragged onto the track; the shot shows the lent
+// car's picture in its space, the track drop area's caption and the car driving on the road.
+TEST(DesktopGarageTest, AfterACrateOpensAndACarIsLentTheGarageShowsItsArt) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        FAIL() << "xvfb-run is missing: scripts/bootstrap installs it (package xvfb)";
+    fs::path dir = FreshDir("garage");
+    {
+        std::ofstream script(dir / "play.txt");
+        script << "at 12 tap Garage/Canvas/Board/Space0\n"
+                  "at 14 drag Garage/Canvas/Board/Space0 Garage/Canvas/TrackArea\n";
+    }
+    const fs::path png = dir / "garage.png";
+    ASSERT_EQ(RunGame(dir, "--quiet --software --no-audio --seconds 19.2 --script '" + (dir / "play.txt").string() +
+                               "' --screenshot-at 19 '" + png.string() + "' --dump '" + (dir / "dump.json").string() + "'"),
+              0)
+        << ReadLog(dir);
+    Shot shot;
+    ASSERT_TRUE(ReadPng(png, shot)) << ReadLog(dir);
+    std::ifstream dumpFile(dir / "dump.json");
+    const auto dump = nlohmann::json::parse(dumpFile, nullptr, false);
+    ASSERT_FALSE(dump.is_discarded());
+
+    // The first space of a new game's board (assets/layouts.json): a picture of many colours with dark
+    // tyres, not a flat fill.
+    std::set<int> colours;
+    int tyre = 0;
+    for (float y = 880; y < 1060; y += 3)
+        for (float x = 110; x < 290; x += 3) {
+            Pixel p = shot.AtReference(x, y);
+            colours.insert((p[0] / 16) << 8 | (p[1] / 16) << 4 | (p[2] / 16));
+            tyre += p[0] < 50 && p[1] < 50 && p[2] < 55;
+        }
+    EXPECT_GT(colours.size(), 12u) << "the space shows " << colours.size() << " colours";
+    EXPECT_GT(tyre, 15);
+
+    // The drop area's caption: white letters on its dark tag at the area's bottom edge.
+    int letters = 0;
+    for (float y = 1352; y < 1400; y += 2)
+        for (float x = 460; x < 840; x += 2)
+            letters += IsWhite(shot.AtReference(x, y));
+    EXPECT_GT(letters, 25);
+
+    // The lent car on the road in the area above the board: its body colour (the catalogue's first car,
+    // #EB5642, lit or shaded), which neither the kerbs, the grass nor the asphalt have.
+    int body = 0;
+    for (float y = 1345; y < 1715; y += 2)
+        for (float x = 70; x < 1010; x += 2) {
+            Pixel p = shot.AtReference(x, y);
+            const double r = p[0];
+            body += r > 90 && p[0] - p[1] > 50 && p[1] / r > 0.28 && p[1] / r < 0.46 && p[2] / r > 0.18 &&
+                    p[2] / r < 0.36;
+        }
+    EXPECT_GT(body, 8) << "no car-coloured pixels on the track";
+}
 
 TEST(DesktopRunTest, ScreenshotsAtSeveralTimesAndBadOptions) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
