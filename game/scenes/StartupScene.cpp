@@ -27,6 +27,7 @@
 #include "game/core/SoundManager.h"
 #include "game/core/ZeltPlayerPrefs.h"
 #include "game/scenes/GameScenes.h"
+#include "game/ui/UiKit.h"
 
 namespace pitlane::game {
 
@@ -40,37 +41,19 @@ constexpr const char* CLOUD_CANVAS_CONTROLLER = "CloudCanvas";
 constexpr int LOADING_SORTING_ORDER = 100;
 constexpr int CLOUD_SORTING_ORDER = 110;
 
-const Color OVERLAY_COLOR{0.07f, 0.08f, 0.12f, 1};
-const Color BAR_BACK_COLOR{0.2f, 0.22f, 0.28f, 1};
-const Color BAR_FILL_COLOR{0.98f, 0.75f, 0.15f, 1};
-const Color PANEL_COLOR{0.95f, 0.95f, 0.97f, 1};
-const Color BUTTON_COLOR{0.2f, 0.6f, 0.95f, 1};
-
-RectTransform* Widget(const std::string& name, Transform* parent) {
-    return static_cast<RectTransform*>(GameObject::CreateWith<RectTransform>(name, parent)->transform());
-}
+namespace palette = ui::palette;
 
 // Stretched over the parent, inset by margin on every side.
 RectTransform* StretchedWidget(const std::string& name, Transform* parent, float margin = 0) {
-    RectTransform* rect = Widget(name, parent);
-    rect->SetAnchors(Vector2(0, 0), Vector2(1, 1));
-    rect->SetOffsetMin(Vector2(margin, margin));
-    rect->SetOffsetMax(Vector2(-margin, -margin));
-    return rect;
+    return ui::Stretched(name, parent, margin);
 }
 
 RectTransform* PlacedWidget(const std::string& name, Transform* parent, Vector2 anchor, Vector2 size) {
-    RectTransform* rect = Widget(name, parent);
-    rect->SetAnchors(anchor, anchor);
-    rect->SetSizeDelta(size);
-    rect->SetAnchoredPosition(Vector2(0, 0));
-    return rect;
+    return ui::Placed(name, parent, anchor, Vector2(0, 0), size);
 }
 
 Image* AddImage(RectTransform* rect, const Color& color) {
-    auto* image = rect->gameObject()->AddComponent<Image>();
-    image->SetColor(color);
-    return image;
+    return ui::AddImage(rect, color, true);
 }
 
 // The animation data of the scene's animators, read from the assets unless already loaded.
@@ -124,11 +107,11 @@ void BuildLoadingScreen() {
     Canvas* canvas = Canvas::Create("LoadingScreen", LOADING_SORTING_ORDER);
     Transform* root = canvas->transform();
     RectTransform* panel = StretchedWidget("Panel", root);
-    AddImage(panel, OVERLAY_COLOR);
+    AddImage(panel, palette::OVERLAY);
     panel->gameObject()->SetActive(false); // the loading screen shows it at creation
     RectTransform* bar = PlacedWidget("Bar", panel, Vector2(0.5f, 0.25f), Vector2(800, 44));
-    AddImage(bar, BAR_BACK_COLOR)->SetRaycastTarget(false);
-    Image* fill = AddImage(StretchedWidget("Fill", bar, 4), BAR_FILL_COLOR);
+    AddImage(bar, palette::BAR_BACK)->SetRaycastTarget(false);
+    Image* fill = AddImage(StretchedWidget("Fill", bar, 4), palette::BAR_FILL);
     fill->SetRaycastTarget(false);
     fill->MakeHorizontalFill(0);
 
@@ -143,7 +126,7 @@ void BuildLoadingScreen() {
 GameObject* PanelButton(const std::string& name, Transform* panel, float anchorY,
                         std::function<void()> onClick) {
     RectTransform* rect = PlacedWidget(name, panel, Vector2(0.5f, anchorY), Vector2(480, 120));
-    AddImage(rect, BUTTON_COLOR);
+    AddImage(rect, palette::ACTION);
     auto* button = rect->gameObject()->AddComponent<Button>();
     button->onClick.AddListener(std::move(onClick));
     return rect->gameObject();
@@ -162,7 +145,7 @@ void BuildCloudCanvas(CloudManager* flow) {
 
     auto panel = [&](const std::string& name, Ref<GameObject>& slot) {
         RectTransform* rect = StretchedWidget(name, window, 90);
-        AddImage(rect, PANEL_COLOR);
+        AddImage(rect, palette::PANEL_LIGHT);
         rect->gameObject()->SetActive(false);
         slot = rect->gameObject();
         return rect;
