@@ -94,6 +94,12 @@ class Offscreen {
     bool _hasFont = false;
 };
 
+// The frames a benchmark measures go through here (never inlined), so an instruction count can
+// collect just them: valgrind --tool=callgrind --toggle-collect='*MeasuredFrame*'.
+[[gnu::noinline]] void MeasuredFrame(Offscreen& screen) {
+    screen.Render();
+}
+
 RectTransform* Widget(Transform* parent, float x, float y, float w, float h) {
     GameObject* go = GameObject::CreateWith<RectTransform>("W", parent);
     auto* rt = static_cast<RectTransform*>(go->transform());
@@ -220,7 +226,7 @@ void BM_DrawnGarageFrame(benchmark::State& state) {
         runtime.RunSeconds(0.4);
         screen.Render(); // warms the caches, as the frames before it would have
         for (auto _ : state)
-            screen.Render();
+            MeasuredFrame(screen);
         state.SetLabel(screen.rendererName());
     }
     ResetProcessState();

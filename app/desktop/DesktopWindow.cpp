@@ -28,6 +28,9 @@ bool DesktopWindow::Open(const WindowOptions& options, std::string& error) {
         if (!options.software)
             engine::LogSink::Info(fmt::format("No GPU renderer ({}); drawing in software", SDL_GetError()));
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        // Straight to the window's pixels: without this SDL would hand every software frame to an
+        // OpenGL stack (itself in software here) just to show it.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     }
     if (!_renderer) {

@@ -307,16 +307,32 @@ Vector2 Painter::OutputSize(const Corners& corners) const {
                    glm::length(_box.ToOutput(corners[1]) - _box.ToOutput(corners[0])));
 }
 
-void Painter::Picture(SDL_Texture* texture, const Corners& corners, const FillShape& fill, const Color& tint) {
+void Painter::Picture(SDL_Texture* texture, const Corners& box, const FillShape& fill, const Color& tint) {
     SDL_Color c = ToSdl(tint);
     if (!texture || c.a == 0) return;
+    // The picture keeps its proportions: as large as fits, centred in the rectangle.
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    const Vector2 size = OutputSize(box);
+    Corners corners = box;
+    if (tw > 0 && th > 0 && size.x > 0 && size.y > 0) {
+        const float scale = std::min(size.x / static_cast<float>(tw), size.y / static_cast<float>(th));
+        const float u = static_cast<float>(tw) * scale / size.x, v = static_cast<float>(th) * scale / size.y;
+        const float u0 = (1 - u) / 2, v0 = (1 - v) / 2;
+        corners = Corners{Along(box, u0, v0), Along(box, u0, 1 - v0), Along(box, 1 - u0, 1 - v0),
+                          Along(box, 1 - u0, v0)};
+    }
     Flush();
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(texture, c.a);
     if (fill.kind == FillShape::Kind::FULL && Upright(corners)) {
+        // Whole pixels: a texture of the drawn size is then copied unscaled.
         Vector2 a = _box.ToOutput(corners[1]), b = _box.ToOutput(corners[3]);
-        SDL_FRect dst{a.x, a.y, b.x - a.x, b.y - a.y};
-        SDL_RenderCopyF(_renderer, texture, nullptr, &dst);
+        SDL_Rect dst{static_cast<int>(std::lround(a.x)), static_cast<int>(std::lround(a.y)), 0, 0};
+        dst.w = static_cast<int>(std::lround(b.x - a.x));
+        dst.h = static_cast<int>(std::lround(b.y - a.y));
+        if (std::abs(dst.w - tw) <= 1 && std::abs(dst.h - th) <= 1) dst.w = tw, dst.h = th;
+        SDL_RenderCopy(_renderer, texture, nullptr, &dst);
         return;
     }
     // Turned or in part: the fill's polygon as a textured fan (texture v runs down, ours up).

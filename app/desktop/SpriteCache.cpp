@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fmt/format.h>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace pitlane::desktop {
@@ -15,6 +16,7 @@ namespace {
 constexpr size_t TEXTURE_LIMIT = 512;
 constexpr long long TEXTURE_IDLE_FRAMES = 300;
 constexpr int MAX_PIXELS = 2048;
+constexpr int STABLE_FRAMES = 3; // frames at one size before it gets a texture of its own
 
 // Ids name files, so only plain names are looked up (no folders, no way out of the sprites folder).
 bool PlainId(const std::string& id) {
@@ -72,7 +74,22 @@ bool SpriteCache::Has(const std::string& id) {
 }
 
 SDL_Texture* SpriteCache::Get(const std::string& id, float width, float height) {
-    const int w = Step(width), h = Step(height);
+    if (!(width >= 1) || !(height >= 1)) return nullptr;
+    const int w = std::min(MAX_PIXELS, static_cast<int>(std::lround(width)));
+    const int h = std::min(MAX_PIXELS, static_cast<int>(std::lround(height)));
+    auto exact = std::make_tuple(id, w, h);
+    if (auto it = _textures.find(exact); it != _textures.end()) {
+        it->second.lastUsed = _frame;
+        return it->second.texture;
+    }
+    Seen& seen = _seen[exact];
+    seen.frames = seen.last == _frame - 1 ? seen.frames + 1 : 1;
+    seen.last = _frame;
+    if (seen.frames >= STABLE_FRAMES) return Make(id, w, h);
+    return Make(id, Step(width), Step(height));
+}
+
+SDL_Texture* SpriteCache::Make(const std::string& id, int w, int h) {
     if (w <= 0 || h <= 0) return nullptr;
     auto key = std::make_tuple(id, w, h);
     if (auto it = _textures.find(key); it != _textures.end()) {
@@ -93,6 +110,8 @@ SDL_Texture* SpriteCache::Get(const std::string& id, float width, float height) 
 }
 
 void SpriteCache::EndFrame() {
+    for (auto it = _seen.begin(); it != _seen.end();)
+        it = it->second.last < _frame ? _seen.erase(it) : std::next(it);
     ++_frame;
     if (_textures.size() <= TEXTURE_LIMIT) return;
     for (auto it = _textures.begin(); it != _textures.end();) {

@@ -126,23 +126,42 @@ class SpriteTint : public Component {
     }
 };
 
-// A slot icon of the track: a car picture while its slot is taken, an empty bay otherwise, lit while
-// a dragged car could take it. Follows the slot's animator.
-class SlotIconLook : public Component {
+// The track's slot icons: the lent car's own picture on a lit bay while a slot is taken, an empty bay
+// otherwise, lit yellow while a dragged car could take it. Follows each slot's animator.
+class SlotIconsLook : public Component {
   public:
-    const char* TypeName() const override { return "SlotIconLook"; }
+    const char* TypeName() const override { return "SlotIconsLook"; }
 
-    Ref<Image> image;
-    Ref<Animator> animator;
+    struct Slot {
+        Ref<Image> bay;
+        Ref<Image> car;
+        Ref<Animator> animator;
+    };
+    std::vector<Slot> slots;
+    Ref<garage::ActionArea> track;
 
     void LateUpdate() override {
-        Image* target = image.Get();
-        Animator* anim = animator.Get();
-        if (!target || !anim) return;
-        const bool full = anim->IsInState("Full") || anim->IsInState("Add");
-        target->SetSprite(full ? sprites::SLOT_FULL : sprites::SLOT_EMPTY);
-        target->SetColor(anim->IsInState("Highlight") ? Color{1, 0.9f, 0.4f, 1} : Color::White());
+        garage::ActionArea* area = track.Get();
+        if (!area || slots.empty()) return;
+        const std::vector<garage::MergeableObject*> lent = area->LentCars();
+        for (size_t i = 0; i < slots.size(); ++i) {
+            Image* bay = slots[i].bay.Get();
+            Animator* anim = slots[i].animator.Get();
+            if (!bay || !anim || !anim->isActiveAndEnabled()) continue;
+            const bool full = anim->IsInState("Full") || anim->IsInState("Add");
+            bay->SetSprite(full ? sprites::SLOT_FULL : sprites::SLOT_EMPTY);
+            bay->SetColor(anim->IsInState("Highlight") ? Color{1, 0.9f, 0.4f, 1} : Color::White());
+            if (Image* picture = slots[i].car.Get()) {
+                const garage::MergeableObject* car = full && i < lent.size() ? lent[i] : nullptr;
+                const std::string& sprite = car ? car->icon_full : NONE;
+                if (picture->sprite() != sprite) picture->SetSprite(sprite);
+                picture->SetEnabled(!sprite.empty());
+            }
+        }
     }
+
+  private:
+    static inline const std::string NONE;
 };
 
 Ref<ParticleSystem> AddBurst(const std::string& name, Transform* parent) {
@@ -414,16 +433,18 @@ void BuildRaceArea(RectTransform* trackArea, Transform* trackParent) {
     slots->SetAnchors(Vector2(1, 0), Vector2(1, 0));
     slots->SetSizeDelta(Vector2(0, 0));
     slots->SetAnchoredPosition(Vector2(-40, 40));
+    auto* slotLooks = slots->gameObject()->AddComponent<SlotIconsLook>();
+    slotLooks->track = Ref<garage::ActionArea>(area);
     for (int i = 0; i < ui.slotIcons; ++i) {
         RectTransform* icon =
             Square("Slot" + std::to_string(i), slots, Vector2(-ui.slotIconSpacing * static_cast<float>(i), 0),
                    ui.slotIconSize);
         Image* picture = AddSprite(icon, sprites::SLOT_EMPTY);
+        Image* car = AddImage(Stretched("Car", icon, 2), Color::White());
+        car->SetEnabled(false);
         auto* slotAnimator = icon->gameObject()->AddComponent<Animator>();
         slotAnimator->controller = SLOT_ICON_CONTROLLER;
-        auto* look = icon->gameObject()->AddComponent<SlotIconLook>();
-        look->image = picture;
-        look->animator = slotAnimator;
+        slotLooks->slots.push_back({Ref<Image>(picture), Ref<Image>(car), Ref<Animator>(slotAnimator)});
         icon->gameObject()->SetActive(false);
         area->activeCarIcons.emplace_back(icon->gameObject());
     }

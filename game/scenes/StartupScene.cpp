@@ -42,6 +42,9 @@ constexpr int LOADING_SORTING_ORDER = 100;
 constexpr int CLOUD_SORTING_ORDER = 110;
 
 namespace palette = ui::palette;
+constexpr const char* TITLE_TEXT = "qz_886";
+constexpr const char* LOADING_TEXT = "qz_887";
+constexpr const char* TITLE_CAR_SPRITE = "car_24";
 
 // Stretched over the parent, inset by margin on every side.
 RectTransform* StretchedWidget(const std::string& name, Transform* parent, float margin = 0) {
@@ -109,6 +112,15 @@ void BuildLoadingScreen() {
     RectTransform* panel = StretchedWidget("Panel", root);
     AddImage(panel, palette::OVERLAY);
     panel->gameObject()->SetActive(false); // the loading screen shows it at creation
+    // The game's name over a car, and what is going on, above the bar.
+    ui::AddLabel(ui::Placed("Title", panel, Vector2(0.5f, 0.62f), Vector2(0, 0), Vector2(900, 140)), ui::type::DISPLAY,
+                 palette::ACCENT)
+        ->SetText(Localizer::String(TITLE_TEXT));
+    ui::AddSprite(ui::Placed("Car", panel, Vector2(0.5f, 0.46f), Vector2(0, 0), Vector2(520, 300)), TITLE_CAR_SPRITE)
+        ->SetRaycastTarget(false);
+    ui::AddLabel(ui::Placed("Status", panel, Vector2(0.5f, 0.25f), Vector2(0, 70), Vector2(800, 60)), ui::type::BODY,
+                 palette::TEXT_DIM)
+        ->SetText(Localizer::String(LOADING_TEXT));
     RectTransform* bar = PlacedWidget("Bar", panel, Vector2(0.5f, 0.25f), Vector2(800, 44));
     AddImage(bar, palette::BAR_BACK)->SetRaycastTarget(false);
     Image* fill = AddImage(StretchedWidget("Fill", bar, 4), palette::BAR_FILL);

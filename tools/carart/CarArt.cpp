@@ -40,7 +40,8 @@ std::string CarSvg(const garage::CarTemplateData& car, bool faded) {
     const float frontWheel = x1 - length * 0.2f, rearWheel = x0 + length * 0.22f;
     const float cabinFrom = x0 + length * 0.3f, cabinTo = x0 + length * 0.68f;
 
-    std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 128 128">)";
+    // Cropped to the car, so it fills the width of a square space.
+    std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 38 128 74">)";
     svg += "\n";
     if (faded) svg += R"(<g opacity="0.55">)";
     svg += fmt::format(R"(<ellipse cx="64" cy="{:.1f}" rx="{:.1f}" ry="5" fill="#000000" opacity="0.3"/>)", bottom + wheel - 1,
