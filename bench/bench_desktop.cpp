@@ -17,6 +17,7 @@
 #include "game/garage/ActionArea.h"
 #include "game/menus/CurrencyUI.h"
 #include "game/scenes/GameScenes.h"
+#include "game/ui/UiKit.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
@@ -101,13 +102,7 @@ class Offscreen {
 }
 
 RectTransform* Widget(Transform* parent, float x, float y, float w, float h) {
-    GameObject* go = GameObject::CreateWith<RectTransform>("W", parent);
-    auto* rt = static_cast<RectTransform*>(go->transform());
-    rt->SetAnchors({0, 0}, {0, 0});
-    rt->SetPivot({0, 0});
-    rt->SetAnchoredPosition({x, y});
-    rt->SetSizeDelta({w, h});
-    return rt;
+    return game::ui::Placed("W", parent, {0, 0}, {x + w / 2, y + h / 2}, {w, h});
 }
 
 void BM_BusyCanvasFrame(benchmark::State& state) {
@@ -224,7 +219,10 @@ void BM_DrawnGarageFrame(benchmark::State& state) {
         menus::CurrencyUI::GiveRewardedGems(20, 1, 0, 10, 1, 0, 360, 1, true);
         menus::CurrencyUI::GiveRewardedUltraCurrency(5, 2, 0, 5, 1, 0, 360, 1, true);
         runtime.RunSeconds(0.4);
-        screen.Render(); // warms the caches, as the frames before it would have
+        // Warms the caches, as the frames before it would have (pictures get their own size's texture
+        // after a few frames at it).
+        for (int i = 0; i < 6; ++i)
+            screen.Render();
         for (auto _ : state)
             MeasuredFrame(screen);
         state.SetLabel(screen.rendererName());

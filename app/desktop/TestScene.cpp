@@ -7,20 +7,16 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/ui/UiKit.h"
 
 namespace pitlane::desktop {
 
 using namespace pitlane::engine;
 
 namespace {
+// A widget by its bottom-left corner and size in reference pixels.
 RectTransform* Widget(const char* name, Transform* parent, float x, float y, float w, float h) {
-    GameObject* go = GameObject::CreateWith<RectTransform>(name, parent);
-    auto* rt = static_cast<RectTransform*>(go->transform());
-    rt->SetAnchors({0, 0}, {0, 0});
-    rt->SetPivot({0, 0});
-    rt->SetAnchoredPosition({x, y});
-    rt->SetSizeDelta({w, h});
-    return rt;
+    return game::ui::Placed(name, parent, {0, 0}, {x + w / 2, y + h / 2}, {w, h});
 }
 } // namespace
 
@@ -52,12 +48,7 @@ void RegisterTestScene() {
 
         Canvas* canvas = Canvas::Create("TestCanvas");
         Transform* root = canvas->transform();
-        GameObject* bg = GameObject::CreateWith<RectTransform>("Background", root);
-        auto* bgRect = static_cast<RectTransform*>(bg->transform());
-        bgRect->SetAnchors({0, 0}, {1, 1});
-        bgRect->SetSizeDelta({0, 0});
-        bgRect->SetAnchoredPosition({0, 0});
-        bg->AddComponent<Image>()->SetColor(Color{0.04f, 0.04f, 0.06f, 0.55f});
+        game::ui::AddImage(game::ui::Stretched("Background", root), Color{0.04f, 0.04f, 0.06f, 0.55f}, true);
 
         Widget("RedPanel", root, L::RED_X, L::RED_Y, L::RED_W, L::RED_H)
             ->gameObject()
