@@ -57,19 +57,24 @@ CornerCache::~CornerCache() {
         if (t) SDL_DestroyTexture(t);
 }
 
-SDL_Texture* CornerCache::Corner(int radius) {
-    if (radius <= 0 || radius > 512) return nullptr;
-    if (_corners.size() <= static_cast<size_t>(radius)) _corners.resize(static_cast<size_t>(radius) + 1, nullptr);
-    SDL_Texture*& slot = _corners[static_cast<size_t>(radius)];
+SDL_Texture* CornerCache::Corner(int radius, int which) {
+    if (radius <= 0 || radius > 512 || which < 0 || which > 3) return nullptr;
+    const size_t slotIndex = static_cast<size_t>(radius) * 4 + static_cast<size_t>(which);
+    if (_corners.size() <= slotIndex) _corners.resize(static_cast<size_t>(radius + 1) * 4, nullptr);
+    SDL_Texture*& slot = _corners[slotIndex];
     if (slot) return slot;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, radius, radius, 32, SDL_PIXELFORMAT_RGBA32);
     if (!surface) return nullptr;
     const float r = static_cast<float>(radius);
+    // Each corner drawn the right way round (a flipped copy would take the renderer's slow path).
+    const bool right = which == 1 || which == 3, bottom = which >= 2;
     for (int y = 0; y < radius; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
         for (int x = 0; x < radius; ++x) {
-            // Coverage of the pixel by the disc centred on the texture's bottom-right corner.
-            float dx = r - (static_cast<float>(x) + 0.5f), dy = r - (static_cast<float>(y) + 0.5f);
+            // Coverage of the pixel by the disc centred on the corner's inner point.
+            float px = static_cast<float>(right ? radius - 1 - x : x) + 0.5f;
+            float py = static_cast<float>(bottom ? radius - 1 - y : y) + 0.5f;
+            float dx = r - px, dy = r - py;
             float cover = engine::Clamp01(r - std::sqrt(dx * dx + dy * dy) + 0.5f);
             row[x] = SDL_MapRGBA(surface->format, 255, 255, 255, static_cast<Uint8>(std::lround(cover * 255)));
         }
@@ -274,8 +279,10 @@ void Painter::FillRows(const std::vector<SDL_Rect>& rects, const SDL_Color& c) {
 }
 
 bool Painter::CachedRoundedRect(int x0, int y0, int x1, int y1, int r, const SDL_Color& c) {
-    SDL_Texture* corner = _corners && r > 0 ? _corners->Corner(r) : nullptr;
-    if (!corner) return false;
+    if (!_corners || r <= 0) return false;
+    SDL_Texture* corners[4];
+    for (int k = 0; k < 4; ++k)
+        if (!(corners[k] = _corners->Corner(r, k))) return false;
     // A cross of three rectangles and the four corners: every pixel covered once (translucent
     // colours stay even).
     std::vector<SDL_Rect> rects;
@@ -285,19 +292,11 @@ bool Painter::CachedRoundedRect(int x0, int y0, int x1, int y1, int r, const SDL
     }
     if (y1 - y0 - 2 * r > 0) rects.push_back(SDL_Rect{x0, y0 + r, x1 - x0, y1 - y0 - 2 * r});
     FillRows(rects, c);
-    SDL_SetTextureColorMod(corner, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(corner, c.a);
-    const float fr = static_cast<float>(r);
-    const struct {
-        float x, y;
-        int flip;
-    } places[] = {{static_cast<float>(x0), static_cast<float>(y0), SDL_FLIP_NONE},
-                  {static_cast<float>(x1) - fr, static_cast<float>(y0), SDL_FLIP_HORIZONTAL},
-                  {static_cast<float>(x0), static_cast<float>(y1) - fr, SDL_FLIP_VERTICAL},
-                  {static_cast<float>(x1) - fr, static_cast<float>(y1) - fr, SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL}};
-    for (const auto& p : places) {
-        SDL_FRect dst{p.x, p.y, fr, fr};
-        SDL_RenderCopyExF(_renderer, corner, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(p.flip));
+    const SDL_Rect places[] = {{x0, y0, r, r}, {x1 - r, y0, r, r}, {x0, y1 - r, r, r}, {x1 - r, y1 - r, r, r}};
+    for (int k = 0; k < 4; ++k) {
+        SDL_SetTextureColorMod(corners[k], c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(corners[k], c.a);
+        SDL_RenderCopy(_renderer, corners[k], nullptr, &places[k]);
     }
     return true;
 }

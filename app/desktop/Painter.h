@@ -39,13 +39,13 @@ class CornerCache {
     CornerCache(const CornerCache&) = delete;
     CornerCache& operator=(const CornerCache&) = delete;
 
-    // The top-left corner of a rounded rectangle of this radius (the disc's centre at its
-    // bottom-right); null when it cannot be made.
-    SDL_Texture* Corner(int radius);
+    // A corner of a rounded rectangle of this radius (which: 0 top-left, 1 top-right, 2 bottom-left,
+    // 3 bottom-right, in output pixels); null when it cannot be made.
+    SDL_Texture* Corner(int radius, int which);
 
   private:
     SDL_Renderer* _renderer;
-    std::vector<SDL_Texture*> _corners; // by radius
+    std::vector<SDL_Texture*> _corners; // by radius, four each
 };
 
 class Painter {
