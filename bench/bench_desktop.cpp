@@ -12,17 +12,17 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/PlatformMode.h"
 #include "engine/platform/Random.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "engine/store/MemoryPrefsStore.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "game/core/GamePaths.h"
 #include "game/garage/ActionArea.h"
 #include "game/menus/CurrencyUI.h"
 #include "game/scenes/GameScenes.h"
 #include "game/ui/UiKit.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Renderer.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/Text.h"
 
 #include <SDL.h>
 #include <fmt/format.h>

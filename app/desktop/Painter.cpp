@@ -76,7 +76,8 @@ SDL_Texture* CornerCache::Corner(int radius, int which) {
             float py = static_cast<float>(bottom ? radius - 1 - y : y) + 0.5f;
             float dx = r - px, dy = r - py;
             float cover = engine::Clamp01(r - std::sqrt(dx * dx + dy * dy) + 0.5f);
-            row[x] = SDL_MapRGBA(surface->format, 255, 255, 255, static_cast<Uint8>(std::lround(cover * 255)));
+            row[x] =
+                SDL_MapRGBA(surface->format, 255, 255, 255, static_cast<Uint8>(std::lround(cover * 255)));
         }
     }
     slot = SDL_CreateTextureFromSurface(_renderer, surface);
@@ -292,7 +293,8 @@ bool Painter::CachedRoundedRect(int x0, int y0, int x1, int y1, int r, const SDL
     }
     if (y1 - y0 - 2 * r > 0) rects.push_back(SDL_Rect{x0, y0 + r, x1 - x0, y1 - y0 - 2 * r});
     FillRows(rects, c);
-    const SDL_Rect places[] = {{x0, y0, r, r}, {x1 - r, y0, r, r}, {x0, y1 - r, r, r}, {x1 - r, y1 - r, r, r}};
+    const SDL_Rect places[] = {
+        {x0, y0, r, r}, {x1 - r, y0, r, r}, {x0, y1 - r, r, r}, {x1 - r, y1 - r, r, r}};
     for (int k = 0; k < 4; ++k) {
         SDL_SetTextureColorMod(corners[k], c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(corners[k], c.a);

@@ -77,7 +77,8 @@ class Painter {
     void Dot(const engine::Vector2& center, float radius, const engine::Color& color);
     // A texture in a rectangle (its top edge along corners[1]..corners[2]), tinted, as large as fits
     // with its proportions kept, or the part of it a fill shows.
-    void Picture(SDL_Texture* texture, const Corners& corners, const FillShape& fill, const engine::Color& tint);
+    void Picture(SDL_Texture* texture, const Corners& corners, const FillShape& fill,
+                 const engine::Color& tint);
     // The size in output pixels of a rectangle given by its corners (width along the bottom edge).
     engine::Vector2 OutputSize(const Corners& corners) const;
     // The whole canvas, shading from one colour at the bottom to another at the top.

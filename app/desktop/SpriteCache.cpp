@@ -21,9 +21,8 @@ constexpr int STABLE_FRAMES = 3; // frames at one size before it gets a texture 
 // Ids name files, so only plain names are looked up (no folders, no way out of the sprites folder).
 bool PlainId(const std::string& id) {
     if (id.empty() || id.size() > 128) return false;
-    return std::all_of(id.begin(), id.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '_' || c == '-';
-    });
+    return std::all_of(id.begin(), id.end(),
+                       [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-'; });
 }
 } // namespace
 
@@ -58,8 +57,8 @@ const std::string* SpriteCache::Source(const std::string& id) {
             // A probe at a small size: a broken file is reported once and then drawn as a plain shape.
             SDL_Surface* probe = text.empty() ? nullptr : Rasterise(text, 8, 8);
             if (!probe) {
-                engine::LogSink::Warning(
-                    fmt::format("Sprite {} cannot be drawn ({}); it shows as a plain shape", id, SDL_GetError()));
+                engine::LogSink::Warning(fmt::format(
+                    "Sprite {} cannot be drawn ({}); it shows as a plain shape", id, SDL_GetError()));
                 text.clear();
             }
             SDL_FreeSurface(probe);

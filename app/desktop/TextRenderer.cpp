@@ -175,8 +175,8 @@ void TextRenderer::DrawRuns(Painter& painter, const std::vector<engine::RichText
         key += run.text;
         key += '\x1e';
     }
-    key += fmt::format("|{}|{}|{}", static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)),
-                       static_cast<int>(alignment));
+    key += fmt::format("|{}|{}|{}", static_cast<int>(std::lround(width)),
+                       static_cast<int>(std::lround(height)), static_cast<int>(alignment));
     auto found = _layouts.find(key);
     if (found == _layouts.end()) {
         if (_layouts.size() >= LAYOUT_LIMIT) _layouts.clear();
@@ -209,8 +209,9 @@ void TextRenderer::DrawRuns(Painter& painter, const std::vector<engine::RichText
 }
 
 std::vector<TextRenderer::Segment> TextRenderer::Layout(const std::vector<engine::RichTextRun>& runs,
-                                                       const std::vector<std::pair<int, int>>& runFont,
-                                                       engine::TextAnchor alignment, float width, float height) {
+                                                        const std::vector<std::pair<int, int>>& runFont,
+                                                        engine::TextAnchor alignment, float width,
+                                                        float height) {
     // Break the runs into words, spaces and single CJK characters.
     std::vector<Piece> pieces;
     for (size_t r = 0; r < runs.size(); ++r) {

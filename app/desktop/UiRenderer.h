@@ -16,7 +16,8 @@ class SpriteCache;
 
 class UiRenderer {
   public:
-    explicit UiRenderer(TextRenderer& text, SpriteCache* sprites = nullptr) : _text(text), _sprites(sprites) {}
+    explicit UiRenderer(TextRenderer& text, SpriteCache* sprites = nullptr)
+        : _text(text), _sprites(sprites) {}
     // Every active graphic of the loaded scenes.
     void Draw(Painter& painter);
     void Draw(Painter& painter, const std::vector<engine::UiDrawItem>& items);

@@ -94,8 +94,10 @@ void DrawBand(Painter& painter, const CameraView& view, const RoadStrip& strip, 
     if (to < 0) {
         for (size_t i = 0; i + 1 < strip.centre.size(); ++i)
             FillPolygon(painter,
-                        view.ProjectPolygon({strip.centre[i] + strip.side[i] * a, strip.centre[i + 1] + strip.side[i + 1] * a,
-                                             strip.centre[i + 1] + strip.side[i + 1] * b, strip.centre[i] + strip.side[i] * b}),
+                        view.ProjectPolygon({strip.centre[i] + strip.side[i] * a,
+                                             strip.centre[i + 1] + strip.side[i + 1] * a,
+                                             strip.centre[i + 1] + strip.side[i + 1] * b,
+                                             strip.centre[i] + strip.side[i] * b}),
                         color);
         return;
     }
@@ -106,8 +108,8 @@ void DrawBand(Painter& painter, const CameraView& view, const RoadStrip& strip, 
     arcs.push_back(to);
     for (size_t i = 0; i + 1 < arcs.size(); ++i)
         FillPolygon(painter,
-                    view.ProjectPolygon({strip.At(arcs[i], a), strip.At(arcs[i + 1], a), strip.At(arcs[i + 1], b),
-                                         strip.At(arcs[i], b)}),
+                    view.ProjectPolygon({strip.At(arcs[i], a), strip.At(arcs[i + 1], a),
+                                         strip.At(arcs[i + 1], b), strip.At(arcs[i], b)}),
                     color);
 }
 
@@ -141,7 +143,8 @@ void DrawRoadPaint(Painter& painter, const CameraView& view, const RoadStrip& st
     DrawBand(painter, view, strip, -half + edge * 0.5f, -half + edge * 1.5f, 0, -1, road.edgeColor);
     // Lines between lanes.
     if (road.lanes >= 2) {
-        const float lane = road.laneWidth > 0 ? road.laneWidth * scale : 2 * half / static_cast<float>(road.lanes);
+        const float lane =
+            road.laneWidth > 0 ? road.laneWidth * scale : 2 * half / static_cast<float>(road.lanes);
         const float first = -lane * static_cast<float>(road.lanes) / 2;
         for (int i = 1; i < road.lanes; ++i)
             DrawDashes(painter, view, strip, first + lane * static_cast<float>(i), road.lineWidth * scale,
@@ -311,11 +314,13 @@ void WorldRenderer::DrawCamera(Painter& painter, const engine::Camera& camera, b
 }
 
 void WorldRenderer::Collect(const CameraView& view, engine::Renderer* renderer, std::vector<Item>& items) {
-    Collector c{view, *renderer, renderer->transform()->position(), renderer->color(), 0, items.size(), items};
+    Collector c{view,         *renderer, renderer->transform()->position(), renderer->color(), 0,
+                items.size(), items};
     c.depth = view.ToCamera(c.centre).z;
     if (auto* trail = dynamic_cast<engine::TrailRenderer*>(renderer)) return CollectTrail(c, *trail);
     if (auto* line = dynamic_cast<engine::LineRenderer*>(renderer)) return CollectLine(c, *line);
-    if (auto* particles = dynamic_cast<engine::ParticleSystem*>(renderer)) return CollectParticles(c, *particles);
+    if (auto* particles = dynamic_cast<engine::ParticleSystem*>(renderer))
+        return CollectParticles(c, *particles);
     if (c.depth > view.farPlane()) return;
     if (auto* sprite = dynamic_cast<engine::SpriteRenderer*>(renderer)) return CollectSprite(c, *sprite);
     if (auto* mesh = dynamic_cast<engine::MeshRenderer*>(renderer)) CollectMesh(c, *mesh);
@@ -457,7 +462,8 @@ void WorldRenderer::CollectPlane(const Collector& c, const engine::MeshRenderer&
           [&view, quad, color](Painter& p) { FillPolygon(p, view.ProjectPolygon(quad), color); });
 }
 
-void WorldRenderer::CollectSolid(const Collector& c, const engine::MeshRenderer& mesh, const std::string& shape) {
+void WorldRenderer::CollectSolid(const Collector& c, const engine::MeshRenderer& mesh,
+                                 const std::string& shape) {
     const CameraView& view = c.view;
     const Vector3 centre = c.centre;
     const Color color = c.color;

@@ -87,8 +87,8 @@ struct RoadMarkings {
         float to = 0;
     };
     struct Mark {
-        float at = 0;        // arc length along the centre line
-        float length = 1;    // along the road
+        float at = 0;     // arc length along the centre line
+        float length = 1; // along the road
         bool checkered = true;
     };
     int lanes = 1;

@@ -191,8 +191,9 @@ CurrencyUI* Build(Transform* parent) {
     RectTransform* offerWall =
         Placed("OfferWallReward", root, Vector2(0.5f, 0.5f), Vector2(0, 0), Vector2(800, 520));
     AddImage(offerWall, PANEL_COLOR, true);
-    Text* offerGems = AddLabel(
-        Placed("Gems", offerWall, Vector2(0.5f, 0.6f), Vector2(0, 0), Vector2(600, 160)), game::ui::type::DISPLAY, GEM_COLOR);
+    Text* offerGems =
+        AddLabel(Placed("Gems", offerWall, Vector2(0.5f, 0.6f), Vector2(0, 0), Vector2(600, 160)),
+                 game::ui::type::DISPLAY, GEM_COLOR);
     RectTransform* accept = Placed("Accept", offerWall, Vector2(0.5f, 0), Vector2(0, 110), Vector2(360, 120));
     AddImage(accept, BUTTON_COLOR, true);
     auto* acceptButton = accept->gameObject()->AddComponent<Button>();
@@ -227,8 +228,9 @@ CurrencyUI* BuildCurrencyBar(Transform* canvasOrParent) {
 }
 
 const Prefab& CoinDingerPrefab() {
-    static const Prefab prefab = MakePrefab(
-        "CoinDinger", [](Transform* parent) { return BuildDinger("CoinDinger", parent, sprites::COIN, false); });
+    static const Prefab prefab = MakePrefab("CoinDinger", [](Transform* parent) {
+        return BuildDinger("CoinDinger", parent, sprites::COIN, false);
+    });
     return prefab;
 }
 

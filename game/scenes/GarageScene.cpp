@@ -39,14 +39,14 @@
 #include "game/garage/MergeableObjectFactory.h"
 #include "game/garage/NewTrackShim.h"
 #include "game/garage/RaceArea.h"
-#include "game/track/RaceTrack.h"
-#include "game/track/TrackCamera.h"
 #include "game/garage/TrackCursor.h"
-#include "game/track/TrackData.h"
 #include "game/garage/TrashCan.h"
 #include "game/menus/CurrencyBar.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/Scenery.h"
+#include "game/track/RaceTrack.h"
+#include "game/track/TrackCamera.h"
+#include "game/track/TrackData.h"
 #include "game/ui/UiKit.h"
 
 #include <fstream>
@@ -215,7 +215,8 @@ MergeSpace* BuildSpace(int index, Transform* board) {
     // The lent car's marker: a flag in the corner and the caption under it.
     RectTransform* recall = Stretched("Recall", rect);
     AddSprite(ui::Placed("Flag", recall, Vector2(1, 1), Vector2(-36, -36), Vector2(64, 64)), sprites::LENT);
-    RectTransform* onTrack = ui::Placed("OnTrack", recall, Vector2(0.5f, 0), Vector2(0, 26), Vector2(180, 40));
+    RectTransform* onTrack =
+        ui::Placed("OnTrack", recall, Vector2(0.5f, 0), Vector2(0, 26), Vector2(180, 40));
     AddImage(onTrack, Color{0.18f, 0.5f, 0.88f, 0.9f});
     AddLabel(onTrack, ui::type::CAPTION, palette::TEXT)->SetText(Localizer::String(ON_TRACK_TEXT));
     recall->gameObject()->SetActive(false);
@@ -249,8 +250,9 @@ void BuildLayouts(const garage::MergeLayoutTable& table, const std::vector<Merge
         if (def.vip && !def.slots.empty()) {
             RectTransform* tile = Square("VIP", rect, def.slots.back(), def.spaceSize);
             AddSprite(tile, sprites::VIP, true);
-            AddLabel(ui::Placed("Caption", tile, Vector2(0.5f, 0), Vector2(0, 44), Vector2(def.spaceSize, 48)),
-                     ui::type::LABEL, palette::ACCENT)
+            AddLabel(
+                ui::Placed("Caption", tile, Vector2(0.5f, 0), Vector2(0, 44), Vector2(def.spaceSize, 48)),
+                ui::type::LABEL, palette::ACCENT)
                 ->SetText(Localizer::String(VIP_TEXT));
             tile->gameObject()->AddComponent<Button>();
             layout->vipSpace = tile->gameObject()->AddComponent<garage::MergeSpaceVIP>();
@@ -371,7 +373,8 @@ RoadMarkings EarningRoad(const garage::TrackData& data) {
 Transform* BuildTracks(Transform* root) {
     Transform* parent = GameObject::Create("Track", root)->transform();
     LoadReport sceneryReport;
-    const SceneryTable scenery = SceneryTable::Load(GamePaths::AssetsDir() / SceneryTable::FILE_NAME, sceneryReport);
+    const SceneryTable scenery =
+        SceneryTable::Load(GamePaths::AssetsDir() / SceneryTable::FILE_NAME, sceneryReport);
     sceneryReport.Log();
     for (const garage::TrackData& data : garage::TrackLibrary::Tracks()) {
         garage::RaceTrack* track = garage::RaceTrack::Create(data, parent);
@@ -412,15 +415,14 @@ void BuildRaceArea(RectTransform* trackArea, Transform* trackParent) {
     area->earningsPerSecondText = TopLabel("Earnings", trackArea, Vector2(0, 1), Vector2(180, -40), 40);
     area->activeCarsText = TopLabel("ActiveCars", trackArea, Vector2(0, 0), Vector2(180, 40), 40);
     Text* label = nullptr;
-    area->speedMultiplierObj =
-        ui::AddBadge("SpeedBadge", trackArea, Vector2(1, 1), Vector2(-70, -40), Vector2(120, 52), palette::SPEED, label);
+    area->speedMultiplierObj = ui::AddBadge("SpeedBadge", trackArea, Vector2(1, 1), Vector2(-70, -40),
+                                            Vector2(120, 52), palette::SPEED, label);
     area->speedMultiplierText = label;
-    area->earningsMultiplierObj =
-        ui::AddBadge("EarningsBadge", trackArea, Vector2(1, 1), Vector2(-200, -40), Vector2(120, 52),
-                     palette::EARNINGS, label);
+    area->earningsMultiplierObj = ui::AddBadge("EarningsBadge", trackArea, Vector2(1, 1), Vector2(-200, -40),
+                                               Vector2(120, 52), palette::EARNINGS, label);
     area->earningsMultiplierText = label;
-    GameObject* x5 =
-        ui::AddBadge("X5Badge", trackArea, Vector2(1, 1), Vector2(-330, -40), Vector2(120, 52), palette::X5, label);
+    GameObject* x5 = ui::AddBadge("X5Badge", trackArea, Vector2(1, 1), Vector2(-330, -40), Vector2(120, 52),
+                                  palette::X5, label);
     area->x5MultiplierObj = x5;
     area->x5MultiplierText = label;
     RectTransform* timer = Widget("Timer", x5->transform());
@@ -527,10 +529,13 @@ void BuildGarageScene(const Scene&) {
     AddImage(trackArea, palette::TRACK_TINT, true);
     BuildRaceArea(trackArea, trackParent);
     // What the area is for, at its bottom edge.
-    RectTransform* hint = ui::Placed("DropHint", trackArea, Vector2(0.5f, 0), Vector2(80, 36), Vector2(440, 56));
+    RectTransform* hint =
+        ui::Placed("DropHint", trackArea, Vector2(0.5f, 0), Vector2(80, 36), Vector2(440, 56));
     AddImage(hint, Color{0.05f, 0.06f, 0.08f, 0.6f});
-    AddSprite(ui::Placed("Icon", hint, Vector2(0, 0.5f), Vector2(32, 0), Vector2(44, 44)), sprites::TRACK_DROP);
-    AddLabel(ui::Placed("Label", hint, Vector2(0.5f, 0.5f), Vector2(22, 0), Vector2(390, 56)), ui::type::CAPTION)
+    AddSprite(ui::Placed("Icon", hint, Vector2(0, 0.5f), Vector2(32, 0), Vector2(44, 44)),
+              sprites::TRACK_DROP);
+    AddLabel(ui::Placed("Label", hint, Vector2(0.5f, 0.5f), Vector2(22, 0), Vector2(390, 56)),
+             ui::type::CAPTION)
         ->SetText(Localizer::String(DROP_HINT_TEXT));
 
     RectTransform* board = Stretched("Board", canvasRoot);

@@ -38,8 +38,8 @@ std::vector<SceneryItem> ReadItems(const JsonEntry& list) {
     return items;
 }
 
-MeshRenderer* Part(const std::string& name, Transform* parent, const std::string& shape, Vector3 at, Vector3 size,
-                   const Color& color) {
+MeshRenderer* Part(const std::string& name, Transform* parent, const std::string& shape, Vector3 at,
+                   Vector3 size, const Color& color) {
     GameObject* go = GameObject::Create(name, parent);
     go->transform()->SetLocalPosition(at);
     auto* mesh = go->AddComponent<MeshRenderer>();
@@ -117,8 +117,9 @@ void BuildScenery(const garage::TrackData& track, const std::vector<SceneryItem>
     for (size_t n = 0; n < items.size(); ++n) {
         const SceneryItem& item = items[n];
         float arc = std::fmod(from + (to - from) * item.at, std::max(total, 1e-3f));
-        size_t i = static_cast<size_t>(std::upper_bound(tables.arcLengths.begin(), tables.arcLengths.end(), arc) -
-                                       tables.arcLengths.begin());
+        size_t i =
+            static_cast<size_t>(std::upper_bound(tables.arcLengths.begin(), tables.arcLengths.end(), arc) -
+                                tables.arcLengths.begin());
         i = std::clamp<size_t>(i, 1, tables.points.size() - 1);
         const Vector3 a = tables.points[i - 1], b = tables.points[i];
         const float span = tables.arcLengths[i] - tables.arcLengths[i - 1];

@@ -26,8 +26,8 @@ struct SceneryItem {
 struct SceneryTable {
     static constexpr const char* FILE_NAME = "scenery.json";
 
-    std::vector<SceneryItem> items;                  // every track's
-    std::map<int, std::vector<SceneryItem>> tracks;  // a track's own list, by track index
+    std::vector<SceneryItem> items;                 // every track's
+    std::map<int, std::vector<SceneryItem>> tracks; // a track's own list, by track index
 
     const std::vector<SceneryItem>& ForTrack(int index) const;
     // Reads and checks the file; a bad item is left out, a bad file gives no scenery (both reported).

@@ -13,20 +13,20 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/Audio.h"
 #include "engine/ui/Ui.h"
-#include "game/startup/CloudCanvas.h"
-#include "game/startup/CloudManager.h"
-#include "game/services/SocialLinks.h"
 #include "game/core/DelayTimer.h"
 #include "game/core/GameController.h"
 #include "game/core/GamePaths.h"
-#include "game/startup/LoadingScreen.h"
 #include "game/core/Localizer.h"
 #include "game/core/MusicManager.h"
-#include "game/startup/QualityPicker.h"
 #include "game/core/SceneHelpers.h"
 #include "game/core/SoundManager.h"
 #include "game/core/ZeltPlayerPrefs.h"
 #include "game/scenes/GameScenes.h"
+#include "game/services/SocialLinks.h"
+#include "game/startup/CloudCanvas.h"
+#include "game/startup/CloudManager.h"
+#include "game/startup/LoadingScreen.h"
+#include "game/startup/QualityPicker.h"
 #include "game/ui/UiKit.h"
 
 namespace pitlane::game {
@@ -113,13 +113,14 @@ void BuildLoadingScreen() {
     AddImage(panel, palette::OVERLAY);
     panel->gameObject()->SetActive(false); // the loading screen shows it at creation
     // The game's name over a car, and what is going on, above the bar.
-    ui::AddLabel(ui::Placed("Title", panel, Vector2(0.5f, 0.62f), Vector2(0, 0), Vector2(900, 140)), ui::type::DISPLAY,
-                 palette::ACCENT)
+    ui::AddLabel(ui::Placed("Title", panel, Vector2(0.5f, 0.62f), Vector2(0, 0), Vector2(900, 140)),
+                 ui::type::DISPLAY, palette::ACCENT)
         ->SetText(Localizer::String(TITLE_TEXT));
-    ui::AddSprite(ui::Placed("Car", panel, Vector2(0.5f, 0.46f), Vector2(0, 0), Vector2(520, 300)), TITLE_CAR_SPRITE)
+    ui::AddSprite(ui::Placed("Car", panel, Vector2(0.5f, 0.46f), Vector2(0, 0), Vector2(520, 300)),
+                  TITLE_CAR_SPRITE)
         ->SetRaycastTarget(false);
-    ui::AddLabel(ui::Placed("Status", panel, Vector2(0.5f, 0.25f), Vector2(0, 70), Vector2(800, 60)), ui::type::BODY,
-                 palette::TEXT_DIM)
+    ui::AddLabel(ui::Placed("Status", panel, Vector2(0.5f, 0.25f), Vector2(0, 70), Vector2(800, 60)),
+                 ui::type::BODY, palette::TEXT_DIM)
         ->SetText(Localizer::String(LOADING_TEXT));
     RectTransform* bar = PlacedWidget("Bar", panel, Vector2(0.5f, 0.25f), Vector2(800, 44));
     AddImage(bar, palette::BAR_BACK)->SetRaycastTarget(false);

@@ -8,11 +8,16 @@ using namespace pitlane::engine;
 
 const std::vector<ButtonArt>& GarageButtons() {
     static const std::vector<ButtonArt> buttons{
-        {"Race", "button_race", "qz_875"},         {"Shop", "button_shop", "qz_876"},
-        {"Boosts", "button_boosts", "qz_877"},     {"Missions", "button_missions", "qz_878"},
-        {"Profile", "button_profile", "qz_879"},   {"PrizeWheel", "button_wheel", "qz_880"},
-        {"CheckIn", "button_checkin", "qz_881"},   {"Store", "button_store", "qz_882"},
-        {"Leaderboard", "button_leaderboard", "qz_883"}, {"Offers", "button_offers", "qz_884"},
+        {"Race", "button_race", "qz_875"},
+        {"Shop", "button_shop", "qz_876"},
+        {"Boosts", "button_boosts", "qz_877"},
+        {"Missions", "button_missions", "qz_878"},
+        {"Profile", "button_profile", "qz_879"},
+        {"PrizeWheel", "button_wheel", "qz_880"},
+        {"CheckIn", "button_checkin", "qz_881"},
+        {"Store", "button_store", "qz_882"},
+        {"Leaderboard", "button_leaderboard", "qz_883"},
+        {"Offers", "button_offers", "qz_884"},
         {"Camera", sprite::CAMERA, "qz_873"},
     };
     return buttons;
@@ -36,7 +41,8 @@ RectTransform* Stretched(const std::string& name, Transform* parent, float margi
     return rect;
 }
 
-RectTransform* Placed(const std::string& name, Transform* parent, Vector2 anchor, Vector2 offset, Vector2 size) {
+RectTransform* Placed(const std::string& name, Transform* parent, Vector2 anchor, Vector2 offset,
+                      Vector2 size) {
     RectTransform* rect = Widget(name, parent);
     rect->SetAnchors(anchor, anchor);
     rect->SetSizeDelta(size);

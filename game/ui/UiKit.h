@@ -25,8 +25,8 @@ inline constexpr engine::Color STRIP{0.08f, 0.09f, 0.12f, 0.9f}; // bars along t
 inline constexpr engine::Color SPACE{0.22f, 0.24f, 0.3f, 1};
 inline constexpr engine::Color HIGHLIGHT{1.0f, 0.9f, 0.35f, 0.35f};
 inline constexpr engine::Color COMPATIBLE{0.35f, 1.0f, 0.45f, 0.3f};
-inline constexpr engine::Color TRACK_TINT{0.18f, 0.2f, 0.24f, 0.12f}; // see-through over the world
-inline constexpr engine::Color ACCENT{0.95f, 0.75f, 0.2f, 1};          // gold: VIP, challenge
+inline constexpr engine::Color TRACK_TINT{0.18f, 0.2f, 0.24f, 0}; // clear: the world shows, drops land
+inline constexpr engine::Color ACCENT{0.95f, 0.75f, 0.2f, 1};     // gold: VIP, challenge
 inline constexpr engine::Color DANGER{0.55f, 0.2f, 0.2f, 1};
 inline constexpr engine::Color ACTION{0.2f, 0.6f, 0.95f, 1};  // buttons that go on
 inline constexpr engine::Color CONFIRM{0.3f, 0.75f, 0.4f, 1}; // buttons that accept
@@ -97,7 +97,8 @@ engine::RectTransform* Stretched(const std::string& name, engine::Transform* par
 engine::RectTransform* Placed(const std::string& name, engine::Transform* parent, engine::Vector2 anchor,
                               engine::Vector2 offset, engine::Vector2 size);
 // A square centred on a point of its parent's rectangle (origin bottom-left).
-engine::RectTransform* Square(const std::string& name, engine::Transform* parent, engine::Vector2 centre, float size);
+engine::RectTransform* Square(const std::string& name, engine::Transform* parent, engine::Vector2 centre,
+                              float size);
 
 engine::Image* AddImage(engine::RectTransform* rect, const engine::Color& color, bool raycastTarget = false);
 // An image showing a sprite in its own colours (white tint).

@@ -3,7 +3,6 @@
 #include "app/desktop/TestScene.h"
 
 #include <array>
-#include <set>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -211,9 +211,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The game itself (no test scene) under a timed script.
 int RunGame(const fs::path& dir, const std::string& args) {
-    std::string cmd = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" xvfb-run -a -s '-screen 0 1280x1024x24' '" +
-                      std::string(PITLANE_DESKTOP_BIN) + "' --data-dir '" + dir.string() + "' " + args + " >'" +
-                      (dir / "log.txt").string() + "' 2>&1";
+    std::string cmd = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" xvfb-run -a -s "
+                      "'-screen 0 1280x1024x24' '" +
+                      std::string(PITLANE_DESKTOP_BIN) + "' --data-dir '" + dir.string() + "' " + args +
+                      " >'" + (dir / "log.txt").string() + "' 2>&1";
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -230,8 +231,9 @@ TEST(DesktopGarageTest, AfterACrateOpensAndACarIsLentTheGarageShowsItsArt) {
                   "at 14 drag Garage/Canvas/Board/Space0 Garage/Canvas/TrackArea\n";
     }
     const fs::path png = dir / "garage.png";
-    ASSERT_EQ(RunGame(dir, "--quiet --software --no-audio --seconds 19.2 --script '" + (dir / "play.txt").string() +
-                               "' --screenshot-at 19 '" + png.string() + "' --dump '" + (dir / "dump.json").string() + "'"),
+    ASSERT_EQ(RunGame(dir, "--quiet --software --no-audio --seconds 19.2 --script '" +
+                               (dir / "play.txt").string() + "' --screenshot-at 19 '" + png.string() +
+                               "' --dump '" + (dir / "dump.json").string() + "'"),
               0)
         << ReadLog(dir);
     Shot shot;

@@ -75,7 +75,8 @@ std::set<std::string> SceneSprites() {
         for (const ImageItem& item : change->imageItems)
             if (!item.sprite.empty()) ids.insert(item.sprite);
     for (garage::MergeSpace* space : engine::GameObject::FindObjectsOfType<garage::MergeSpace>(true))
-        for (const std::string* id : {&space->crateSprite_random, &space->crateSprite_purchase, &space->crateSprite_prize})
+        for (const std::string* id :
+             {&space->crateSprite_random, &space->crateSprite_purchase, &space->crateSprite_prize})
             if (!id->empty()) ids.insert(*id);
     return ids;
 }
@@ -104,15 +105,16 @@ TEST_F(SpriteCoverageTest, EverySpriteIdOfTheAssetsAndTheScenesHasADrawing) {
         ids.insert(button.sprite);
 
     // The walk reaches what it must: crates, cars, currencies, the board's own pictures.
-    for (const char* expected : {"crate_random", "crate_purchase", "crate_prize", "car_00", "car_49_fade",
-                                 "icon_coin", "icon_gem", "icon_ultra", "trash_can", "vip_tile", "space_tile",
-                                 "lent_marker", "slot_empty", "challenge_off", "button_camera", "button_race"})
+    for (const char* expected :
+         {"crate_random", "crate_purchase", "crate_prize", "car_00", "car_49_fade", "icon_coin", "icon_gem",
+          "icon_ultra", "trash_can", "vip_tile", "space_tile", "lent_marker", "slot_empty", "challenge_off",
+          "button_camera", "button_race"})
         EXPECT_TRUE(ids.count(expected)) << expected << " was not found by the walk";
 
     const fs::path folder = GamePaths::AssetsDir() / "sprites";
     for (const std::string& id : ids)
-        EXPECT_TRUE(fs::is_regular_file(folder / (id + ".svg"))) << "sprite id '" << id << "' has no drawing "
-                                                                 << (folder / (id + ".svg")).string();
+        EXPECT_TRUE(fs::is_regular_file(folder / (id + ".svg")))
+            << "sprite id '" << id << "' has no drawing " << (folder / (id + ".svg")).string();
 }
 
 } // namespace
