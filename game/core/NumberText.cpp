@@ -17,7 +17,7 @@ bool IsDigit(char c) {
 }
 } // namespace
 
-std::string FixedDecimalText(double value, int decimals) {
+std::string FixedDecimalText(double value, int decimals, HalfRounding halves) {
     if (decimals < 0) decimals = 0;
     if (decimals > 15) decimals = 15;
     if (std::isnan(value)) return "NaN";
@@ -47,7 +47,12 @@ std::string FixedDecimalText(double value, int decimals) {
     if (digits.size() < keep + 1) digits.append(keep + 1 - digits.size(), '0');
 
     std::string kept = digits.substr(0, keep);
-    if (digits[keep] >= '5') {
+    // Past the 15 significant digits everything is 0, so a 5 followed by zeros is an exact half.
+    const bool half = digits[keep] == '5' && digits.find_first_not_of('0', keep + 1) == std::string::npos;
+    const bool lastKeptOdd = (kept.back() - '0') % 2 == 1;
+    const bool roundUp = digits[keep] > '5' ||
+                         (digits[keep] == '5' && (!half || halves == HalfRounding::AWAY_FROM_ZERO || lastKeptOdd));
+    if (roundUp) {
         // Round the kept digits up by one unit in the last place.
         size_t i = kept.size();
         while (i > 0) {
@@ -69,8 +74,12 @@ std::string FixedDecimalText(double value, int decimals) {
     std::string whole = kept.substr(0, static_cast<size_t>(pointPos));
     size_t firstNonZero = whole.find_first_not_of('0');
     whole = firstNonZero == std::string::npos ? "0" : whole.substr(firstNonZero);
-    std::string out = whole;
-    if (decimals > 0) out += "." + kept.substr(static_cast<size_t>(pointPos));
+    // Appended piece by piece: GCC 12 at -O3 reports a false overlap for "." + a temporary.
+    std::string out = std::move(whole);
+    if (decimals > 0) {
+        out.push_back('.');
+        out.append(kept, static_cast<size_t>(pointPos), std::string::npos);
+    }
 
     const bool allZero = out.find_first_not_of("0.") == std::string::npos;
     if (value < 0 && !allZero) out.insert(out.begin(), '-');

@@ -40,10 +40,19 @@ const bool g_resetRegistered = engine::RegisterProcessReset([] {
     g_fallbackStream.Reseed(0);
 });
 
-// "1234" -> "1,234"; heads of 4 to 6 characters get one comma before their last three.
-std::string WithThousandsComma(std::string head) {
-    if (head.size() >= 4 && head.size() <= 6) head.insert(head.size() - 3, ",");
-    return head;
+// "1234" -> "1,234"; heads of 4 to 6 characters get one comma before their last three. Built by
+// appending: GCC 12 at -O3 reports a false overlap (-Wrestrict) for inserts and "x" + a temporary.
+std::string WithThousandsComma(std::string_view head) {
+    std::string out;
+    out.reserve(head.size() + 1);
+    if (head.size() >= 4 && head.size() <= 6) {
+        out.append(head.substr(0, head.size() - 3));
+        out.push_back(',');
+        out.append(head.substr(head.size() - 3));
+    } else {
+        out.append(head);
+    }
+    return out;
 }
 
 std::int32_t ClampToInt32(std::int64_t v) {
@@ -82,29 +91,35 @@ const std::vector<std::string>& Util::ExtraPostfixes() {
 }
 
 std::string Util::FormattedCurrency(double amount, bool space) {
-    const std::string sep = space ? " " : "";
-    if (std::isnan(amount)) return "0" + sep;
+    std::string result;
+    if (std::isnan(amount)) {
+        result.push_back('0');
+        if (space) result.push_back(' ');
+        return result;
+    }
     // The magnitude is formatted and the sign put in front, so a minus never counts among the digits.
     const bool negative = amount < 0;
     const double magnitude = std::fabs(amount);
-    std::string result;
     if (magnitude > std::numeric_limits<double>::max()) {
         result = "999,999xx";
     } else {
-        const std::string digits = FixedDecimalText(magnitude, 0);
+        // Money rounds halves to even, here as everywhere else (42.5 reads 42).
+        const std::string digits = FixedDecimalText(magnitude, 0, HalfRounding::TO_EVEN);
         const size_t length = digits.size();
-        std::string head = length < 7 ? digits : digits.substr(0, (length - 7) % 3 + 4);
-        head = WithThousandsComma(std::move(head));
+        const std::string_view all = digits;
+        result = WithThousandsComma(length < 7 ? all : all.substr(0, (length - 7) % 3 + 4));
+        if (space) result.push_back(' ');
         const size_t i = length < 7 ? 0 : (length - 7) / 3 + 1;
         if (i < postfixes.size())
-            result = head + sep + postfixes[i];
+            result += postfixes[i];
         else if (i - postfixes.size() < ExtraPostfixes().size())
-            result = head + sep + ExtraPostfixes()[i - postfixes.size()];
+            result += ExtraPostfixes()[i - postfixes.size()];
         else
-            result = head + sep + "xx";
+            result += "xx";
         if (digits == "0") return result;
     }
-    return negative ? "-" + result : result;
+    if (negative) result.insert(result.begin(), '-');
+    return result;
 }
 
 std::int32_t Util::LeaderboardRepresentationFromFormattedScore(std::string_view text) {
@@ -155,8 +170,11 @@ std::string Util::FormattedScoreFromLeaderboardRepresentation(std::int32_t value
         suffix = ExtraPostfixes()[static_cast<size_t>(k) - postfixes.size()];
     else
         suffix = "xx";
-    std::string out = WithThousandsComma(std::to_string(v % SUFFIX_STEP)) + (space ? " " : "") + suffix;
-    return negative ? "-" + out : out;
+    std::string out = WithThousandsComma(fmt::format("{}", v % SUFFIX_STEP));
+    if (space) out.push_back(' ');
+    out += suffix;
+    if (negative) out.insert(out.begin(), '-');
+    return out;
 }
 
 double Util::highestPossibleEarnings() {

@@ -37,7 +37,14 @@ TEST(UtilMoney, FormattedCurrencyWithoutSpace) {
         {1e24, "1,000ab"},
         {1e21 * std::pow(1000.0, 26), "1,000ba"},
         {inf, "999,999xx"},
-        {2.5, "3"},
+        // money rounds halves to even
+        {0.5, "0"},
+        {1.5, "2"},
+        {2.5, "2"},
+        {3.5, "4"},
+        {42.5, "42"},
+        {42.51, "43"},
+        {999999.5, "1,000K"}, // the tie carries into the next suffix
         {0.4, "0"},
         // negatives: the magnitude's text with a minus in front
         {-200, "-200"},
@@ -46,6 +53,9 @@ TEST(UtilMoney, FormattedCurrencyWithoutSpace) {
         {-1234567, "-1,234K"},
         {-1e21, "-1,000aa"},
         {-0.4, "0"},
+        {-0.5, "0"},
+        {-2.5, "-2"},
+        {-3.5, "-4"},
         {-inf, "-999,999xx"},
     };
     for (const auto& [amount, text] : cases)
@@ -56,6 +66,8 @@ TEST(UtilMoney, FormattedCurrencyWithSpace) {
     const std::pair<double, const char*> cases[] = {
         {5, "5 "},          {123456, "123,456 "}, {1234567, "1,234 K"},
         {1e21, "1,000 aa"}, {-200, "-200 "},      {-1234567, "-1,234 K"},
+        {42.5, "42 "}, // an earnings label of 42.5 coins a second
+
     };
     for (const auto& [amount, text] : cases)
         EXPECT_EQ(Util::FormattedCurrency(amount, true), text) << amount;

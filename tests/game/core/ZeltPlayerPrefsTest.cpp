@@ -34,6 +34,7 @@ TEST(StoredTextForms, DoublesAreWrittenWithTwoDecimalsAndFifteenSignificantDigit
         {0.001, "0.00"},
         {-0.001, "0.00"},
         {0.005, "0.01"},
+        {0.125, "0.13"}, // an exact half: the stored form rounds it away from zero, unlike money texts
         {2.675, "2.68"}, // held as 2.67499999..., which reads 2.675 at 15 digits
         {99.999, "100.00"},
         {123456789012345678.0, "123456789012346000.00"},
