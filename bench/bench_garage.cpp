@@ -99,6 +99,7 @@ BENCHMARK(BM_FactoryCreateAndReturn);
 #include "engine/platform/PlatformMode.h"
 #include "game/garage/MergeArea.h"
 #include "game/scenes/GameScenes.h"
+#include "game/menus/CurrencyBar.h"
 
 #include <fmt/format.h>
 #include <memory>
@@ -126,6 +127,7 @@ class FullGarage {
         runtime->SetService<pitlane::engine::Clock>(&clock);
         runtime->SetService<pitlane::engine::PlatformMode>(&platform);
         pitlane::game::RegisterGameScenes();
+        pitlane::menus::BuildCurrencyBar(nullptr); // as the start-up scene leaves it
         runtime->LoadFirstScene(pitlane::game::SCENE_GARAGE);
         runtime->RunFrames(1 + MergeArea::RESTORE_DELAY_FRAMES);
         board = MergeArea::Instance();

@@ -13,6 +13,7 @@
 #include "game/track/TrackBaker.h"
 #include "game/track/TrackData.h"
 #include "game/scenes/GameScenes.h"
+#include "game/menus/CurrencyBar.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -143,6 +144,7 @@ void BM_GarageFrameFullBoardFullTrack(benchmark::State& state) {
         runtime.SetService<pitlane::engine::RandomStreams>(&random);
         runtime.SetService<pitlane::engine::PlatformMode>(&platform);
         pitlane::game::RegisterGameScenes();
+        pitlane::menus::BuildCurrencyBar(nullptr); // as the start-up scene leaves it
         runtime.LoadFirstScene(pitlane::game::SCENE_GARAGE);
         // The restore, then long enough for the cars to spread round the loop.
         runtime.RunSeconds(30);

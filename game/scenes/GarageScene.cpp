@@ -1,12 +1,12 @@
 // Scene 1, the garage: a portrait canvas (camera mode, on the scene's world camera) holding the track's
-// drop area, the board with its spaces, layouts, VIP tiles and trash can, and the drag cursor; the
-// currency bar; the car factory with the catalogue's templates; an event system.
+// drop area, the board with its spaces, layouts, VIP tiles and trash can, and the drag cursor; the car
+// factory with the catalogue's templates; an event system.
 //
 // Widget paths: Garage/Canvas/Board/Space0 .. Space14 (every layout uses the first spaces of this one
 // row, so a space keeps its name whatever the board size), Garage/Canvas/Board/Layout4 .. Layout15 with
 // their VIP tiles (Layout4/VIP), Garage/Canvas/Board/TrashCan, Garage/Canvas/TrackArea,
-// Garage/Canvas/Cursor. The currency bar is a canvas of its own, built with the first garage and kept
-// across scene loads: CurrencyUI/Bar/Coins, Bar/Gems, Bar/Ultra and the rest (game/menus/CurrencyBar.h).
+// Garage/Canvas/Cursor. The currency bar over it comes from the start-up scene (a canvas of its own, kept
+// across scene loads: CurrencyUI/Bar/Coins, Bar/Gems, Bar/Ultra and the rest, game/menus/CurrencyBar.h).
 //
 // The earning track: the drop area Garage/Canvas/TrackArea carries the track (RaceArea) with its read-outs
 // TrackArea/Earnings, TrackArea/ActiveCars, the badges TrackArea/SpeedBadge, EarningsBadge and X5Badge
@@ -41,7 +41,6 @@
 #include "game/garage/RaceArea.h"
 #include "game/garage/TrackCursor.h"
 #include "game/garage/TrashCan.h"
-#include "game/menus/CurrencyBar.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/Scenery.h"
 #include "game/track/RaceTrack.h"
@@ -554,9 +553,6 @@ void BuildGarageScene(const Scene&) {
     trashCan->trashParticles = AddBurst("TrashParticles", trash);
 
     BuildLayouts(table, spaces, board, trash, trackArea);
-
-    // The counters and reward fly-ins: built once, then kept across loads (a later garage finds it).
-    menus::BuildCurrencyBar(nullptr);
 
     // The drag icon, drawn above everything else on the canvas.
     RectTransform* cursorRect = Square("Cursor", canvasRoot, Vector2(540, 960), 200);

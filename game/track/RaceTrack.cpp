@@ -130,7 +130,9 @@ void RaceTrack::Unhighlight() {
 }
 
 void RaceTrack::ProcessLap(MergeableObject& car) const {
-    const double amount = engine::RoundMoney(car.Earn() * earningsMultiplier);
+    // Earn() is already rounded; the product is paid as it stands (x1.25 of 4 coins pays 5, of 2 pays
+    // 2.5), and the game controller rounds the balance, not the lifetime earnings.
+    const double amount = car.Earn() * earningsMultiplier;
     menus::CurrencyUI::GiveRewardedCoins(amount, LAP_COIN_ORIGIN, 0, LAP_COIN_ICONS, LAP_COIN_STEERING,
                                          LAP_COIN_ANGLE_MIN, LAP_COIN_ANGLE_MAX, LAP_COIN_VELOCITY, false,
                                          true);

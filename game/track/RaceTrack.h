@@ -76,8 +76,8 @@ class RaceTrack : public Spline {
     void Highlight();
     void Unhighlight();
 
-    // Pays a lap: the car's Earn() (which restarts its clock) times the earnings multiplier, rounded,
-    // flown in from origin 0 (the finish line) through the currency display.
+    // Pays a lap: the car's Earn() (rounded, and it restarts its clock) times the earnings multiplier,
+    // not rounded again, flown in from origin 0 (the finish line) through the currency display.
     void ProcessLap(MergeableObject& car) const;
     // One car's offline coins for a duration: Earn(duration) x earnings multiplier x 0.5.
     double GetOfflineEarnings(const MergeableObject& car, double duration, bool forceVip) const;

@@ -63,7 +63,8 @@ TEST(TrackRunnerTest, TheScriptsDumpAgreesWithTheLapArithmetic) {
                               final["game"]["board"]["track"]["earningsPerSecond_raw"].get<double>();
 
     // One lap each within the run (a loop takes well over a minute): coins per second times the time
-    // since the lending, rounded, times the multiplier, credited by the fly-in in its rounded shares.
+    // since the lending, rounded, times the multiplier (not rounded again), credited by the fly-in in its
+    // rounded shares.
     double credited = 0;
     for (const auto& car : Drive(final)) {
         const float lastLap = car["lastEarningsTime"].get<float>();
@@ -72,8 +73,7 @@ TEST(TrackRunnerTest, TheScriptsDumpAgreesWithTheLapArithmetic) {
         ASSERT_GT(lastLap, lent) << "every car drove a lap";
         const double perSecond =
             pitlane::garage::MergeableObject::EarningsPerSecondOfLevel(car["level"].get<int>());
-        const double lap = pitlane::engine::RoundMoney(
-            pitlane::engine::RoundHalfEven(perSecond * (lastLap - lent)) * multiplier);
+        const double lap = pitlane::engine::RoundHalfEven(perSecond * (lastLap - lent)) * multiplier;
         credited += pitlane::menus::CurrencyUI::Plan(lap, pitlane::garage::RaceTrack::LAP_COIN_ICONS).total;
     }
     const double coins = final["game"]["currencies"]["coins"];

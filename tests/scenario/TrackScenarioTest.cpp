@@ -66,13 +66,13 @@ TEST_F(TrackScenarioTest, TwoLentCarsPayTheirLapsIntoTheCoinCounter) {
 
     // Within a minute each car crosses the lap line once (a loop takes well over a minute at these
     // speeds): it pays its coins per second times the time since its lending, rounded, times the track's
-    // multiplier, and the fly-in credits that amount in its rounded shares.
+    // multiplier (not rounded again), and the fly-in credits that amount in its rounded shares.
     double credited = 0;
     for (size_t i = 0; i < cars.size(); ++i) {
         const float lastLap = cars[i]->lastEarningsTime();
         ASSERT_GT(lastLap, lentAt[i]) << "car " << i << " drove its lap";
         const double coins = engine::RoundHalfEven(cars[i]->EarningsPerSecond() * (lastLap - lentAt[i]));
-        const double lap = engine::RoundMoney(coins * multiplier);
+        const double lap = coins * multiplier;
         credited += menus::CurrencyUI::Plan(lap, garage::RaceTrack::LAP_COIN_ICONS).total;
     }
     EXPECT_DOUBLE_EQ(GameController::numCoins - coinsBefore, credited);

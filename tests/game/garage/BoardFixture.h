@@ -24,6 +24,7 @@
 #include "game/garage/RaceArea.h"
 #include "game/garage/TrashCan.h"
 #include "game/guidance/TutorialManager.h"
+#include "game/menus/CurrencyBar.h"
 #include "game/menus/InfoAnimController.h"
 #include "game/menus/MissionsManager.h"
 #include "game/menus/XPManager.h"
@@ -225,8 +226,10 @@ class BoardFixture : public GameFixture {
         recorder->Register();
     }
 
-    // Builds the garage scene; its board starts on the next frame.
+    // Builds the garage scene over the currency bar the start-up scene leaves; its board starts on the
+    // next frame.
     void LoadGarage() {
+        menus::BuildCurrencyBar(nullptr);
         runtime().LoadFirstScene(SCENE_GARAGE);
         board = MergeArea::Instance();
         ASSERT_NE(board, nullptr);

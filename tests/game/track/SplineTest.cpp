@@ -375,11 +375,11 @@ TEST_F(SplineTest, LapsAndOfflineTimePayTheCarsEarningsTimesTheTrackMultiplier) 
 
     RunSeconds(10); // 40 coins x 1.25
     track->ProcessLap(*car);
-    RunSeconds(0.5); // 2 coins x 1.25 = 2.5, rounded half to even
+    RunSeconds(0.5); // 2 coins x 1.25 = 2.5, paid as it stands (the earnings are rounded before)
     track->ProcessLap(*car);
     ASSERT_EQ(display->amounts.size(), 2u);
     EXPECT_DOUBLE_EQ(display->amounts[0], 50);
-    EXPECT_DOUBLE_EQ(display->amounts[1], 2);
+    EXPECT_DOUBLE_EQ(display->amounts[1], 2.5);
     EXPECT_EQ(display->origin, 0); // the finish line
     EXPECT_EQ(display->icons, RaceTrack::LAP_COIN_ICONS);
     EXPECT_FALSE(display->particles);
