@@ -98,8 +98,8 @@ BENCHMARK(BM_FactoryCreateAndReturn);
 #include "engine/platform/Clock.h"
 #include "engine/platform/PlatformMode.h"
 #include "game/garage/MergeArea.h"
-#include "game/scenes/GameScenes.h"
 #include "game/menus/CurrencyBar.h"
+#include "game/scenes/GameScenes.h"
 
 #include <fmt/format.h>
 #include <memory>

@@ -9,11 +9,11 @@
 #include "engine/platform/Random.h"
 #include "engine/store/MemoryPrefsStore.h"
 #include "game/garage/ActionArea.h"
+#include "game/menus/CurrencyBar.h"
 #include "game/track/RaceTrack.h"
 #include "game/track/TrackBaker.h"
 #include "game/track/TrackData.h"
 #include "game/scenes/GameScenes.h"
-#include "game/menus/CurrencyBar.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>

@@ -734,6 +734,13 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
     return Runtime::Current().BeginLoad(buildIndex);
 }
 
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view sceneName) {
+    for (const auto& [buildIndex, entry] : SceneRegistry())
+        if (entry.name == sceneName) return LoadSceneAsync(buildIndex);
+    LogSink::Error(fmt::format("no scene is registered as \"{}\"", sceneName));
+    return nullptr;
+}
+
 Scene SceneManager::GetActiveScene() {
     return Runtime::Current().activeScene();
 }

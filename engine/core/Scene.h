@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace pitlane::engine {
 
@@ -45,6 +46,9 @@ class SceneManager {
     // Starts replacing the current scene with the scene of this build index.
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
     static std::shared_ptr<AsyncOperation> LoadScene(int buildIndex) { return LoadSceneAsync(buildIndex); }
+    // The same for the scene registered under this name (the lowest build index of that name); null,
+    // with an error line, when no scene has it.
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view sceneName);
     static Scene GetActiveScene();
     static int sceneCountInBuildSettings();
 };

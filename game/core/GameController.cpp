@@ -8,6 +8,7 @@
 #include "game/core/BackButton.h"
 #include "game/core/CoreHooks.h"
 #include "game/core/GameClock.h"
+#include "game/core/Util.h"
 #include "game/core/ZeltPlayerPrefs.h"
 
 #include <fmt/format.h>
@@ -76,6 +77,13 @@ void GameController::GiveVipGems() {
         return;
     }
     engine::LogSink::Warning("GiveVipGems: no currency display to fly the 100 gems in; nothing granted");
+}
+
+void GameController::ScoresTest(const LeaderboardScore* own, const std::vector<LeaderboardScore>& scores,
+                                int /*badScoresCount*/) const {
+    if (own) Util::LogFormat("Leaderboard MY score: {0}. {1} = {2}", own->rank, own->userID, own->value);
+    for (const LeaderboardScore& score : scores)
+        Util::LogFormat("Leaderboard OTHER score: {0}. {1} = {2}", score.rank, score.userID, score.value);
 }
 
 void GameController::RepairBossRace() {

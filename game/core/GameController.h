@@ -4,9 +4,11 @@
 // leaderboard poster (every 30 s) and answers the back key.
 
 #include "game/core/CurrencyType.h"
+#include "game/core/LeaderboardScore.h"
 #include "game/core/Singleton.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace pitlane::game {
 
@@ -32,6 +34,10 @@ class GameController : public Singleton<GameController> {
     // 100 gems through the currency display's gem fly-in.
     void GiveVipGems();
     void RequestReview() {}
+    // A leaderboard-result handler that only logs (through the log switch): the own score, when there
+    // is one, then every other score in order, each as its rank, user id and value.
+    void ScoresTest(const LeaderboardScore* own, const std::vector<LeaderboardScore>& scores,
+                    int badScoresCount) const;
 
     void Awake() override;
     void Start() override;

@@ -1,6 +1,7 @@
 #include "game/core/Localizer.h"
 
 #include "engine/platform/Log.h"
+#include "engine/ui/Text.h"
 #include "game/core/Csv.h"
 #include "game/core/GamePaths.h"
 #include "game/devtools/FileManager.h"
@@ -232,6 +233,14 @@ void Localizer::Start() {
         return;
     }
     ExportTable(table, GamePaths::DataDir());
+}
+
+void LocalizedString::Start() {
+    // The one text component covers plain and rich text alike.
+    engine::Text* label = GetComponent<engine::Text>();
+    if (!label) return;
+    std::string text = Localizer::String(id, allCaps);
+    if (!text.empty()) label->SetText(std::move(text));
 }
 
 } // namespace pitlane::game

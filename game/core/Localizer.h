@@ -1,6 +1,7 @@
 #pragma once
 // Every text the game shows, by key ("qz_" and a number), from one table with a column per language;
 // this build shows the Chinese column. Texts may hold numbered placeholders that callers fill.
+// LocalizedString fills a static label from its key when the label's object starts.
 
 #include "game/core/Singleton.h"
 
@@ -84,6 +85,19 @@ class Localizer : public Singleton<Localizer> {
   private:
     static bool ExportRequested();
     static const bool _resetRegistered;
+};
+
+// On a label's object: when it starts, the label shows the text of `id` (upper-cased with allCaps).
+// An id without a text leaves the label as the scene wrote it.
+class LocalizedString : public engine::Component {
+  public:
+    const char* TypeName() const override { return "LocalizedString"; }
+
+    // Scene data.
+    std::string id;
+    bool allCaps = true;
+
+    void Start() override;
 };
 
 } // namespace pitlane::game

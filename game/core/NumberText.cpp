@@ -50,8 +50,9 @@ std::string FixedDecimalText(double value, int decimals, HalfRounding halves) {
     // Past the 15 significant digits everything is 0, so a 5 followed by zeros is an exact half.
     const bool half = digits[keep] == '5' && digits.find_first_not_of('0', keep + 1) == std::string::npos;
     const bool lastKeptOdd = (kept.back() - '0') % 2 == 1;
-    const bool roundUp = digits[keep] > '5' ||
-                         (digits[keep] == '5' && (!half || halves == HalfRounding::AWAY_FROM_ZERO || lastKeptOdd));
+    const bool roundUp =
+        digits[keep] > '5' ||
+        (digits[keep] == '5' && (!half || halves == HalfRounding::AWAY_FROM_ZERO || lastKeptOdd));
     if (roundUp) {
         // Round the kept digits up by one unit in the last place.
         size_t i = kept.size();

@@ -1,15 +1,18 @@
 #include "game/core/Util.h"
 
 #include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
 #include "engine/math/Math.h"
 #include "game/core/GameClock.h"
 #include "game/core/NumberText.h"
 #include "game/core/ZeltPlayerPrefs.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <regex>
 
 namespace pitlane::game {
 
@@ -29,6 +32,20 @@ std::int64_t g_highestPossibleRepresentation = 0;
 std::int64_t g_highestPossibleRepresentationForMe = 0;
 engine::RandomStream g_fallbackStream(0);
 
+// The shared waits: one per rounded length, how often each length was asked for, and the request count.
+struct WaitCache {
+    std::map<float, std::shared_ptr<const engine::WaitSpec>> timeInterval;
+    std::map<float, int> intervalUses;
+    int wfsCount = 0;
+};
+WaitCache g_waits;
+
+std::shared_ptr<const engine::WaitSpec> NewWait(engine::WaitSpec spec) {
+    return std::make_shared<const engine::WaitSpec>(std::move(spec));
+}
+const std::shared_ptr<const engine::WaitSpec> g_endOfFrame = NewWait(engine::Wait::EndOfFrame());
+const std::shared_ptr<const engine::WaitSpec> g_fixedUpdate = NewWait(engine::Wait::FixedStep());
+
 const bool g_resetRegistered = engine::RegisterProcessReset([] {
     Util::LogLevel = Util::E_LOGLEVEL::OFF;
     Util::maxEarningsPerSecond = nullptr;
@@ -38,6 +55,7 @@ const bool g_resetRegistered = engine::RegisterProcessReset([] {
     g_highestPossibleRepresentation = 0;
     g_highestPossibleRepresentationForMe = 0;
     g_fallbackStream.Reseed(0);
+    g_waits = WaitCache{};
 });
 
 // "1234" -> "1,234"; heads of 4 to 6 characters get one comma before their last three. Built by
@@ -263,12 +281,186 @@ size_t Util::WeightedIndex(const std::vector<float>& weights, float draw) {
     return 0;
 }
 
-engine::WaitSpec Util::WaitForSeconds(float seconds, float round) {
+SharedWait Util::WaitForSeconds(float seconds, float round) {
     round = std::max(round, 0.1f);
-    if (round > seconds) return engine::Wait::Seconds(seconds);
+    if (round > seconds) return SharedWait(NewWait(engine::Wait::Seconds(seconds)));
     const float steps = static_cast<float>(engine::RoundToInt(seconds / round));
     const float key = std::max(round * steps, round);
-    return engine::Wait::Seconds(key);
+
+    auto& cache = g_waits.timeInterval;
+    auto found = cache.find(key);
+    if (found == cache.end()) found = cache.emplace(key, NewWait(engine::Wait::Seconds(key))).first;
+    ++g_waits.intervalUses[key];
+
+    ++g_waits.wfsCount;
+    if (g_waits.wfsCount % CLEANUP_PERIOD == 0 && cache.size() >= static_cast<size_t>(cleanupSize)) {
+        const std::shared_ptr<const engine::WaitSpec> asked = found->second;
+        // Every length ever asked for, least used first (equal counts by length).
+        std::vector<std::pair<float, int>> byUse(g_waits.intervalUses.begin(), g_waits.intervalUses.end());
+        std::stable_sort(byUse.begin(), byUse.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
+        const size_t drop = std::min(static_cast<size_t>(cleanupSize), byUse.size() / 2);
+        for (size_t i = 0; i < drop; ++i)
+            cache.erase(byUse[i].first);
+        found = cache.emplace(key, asked).first; // kept if it is still there, put back if it was dropped
+    }
+    return SharedWait(found->second);
+}
+
+SharedWait Util::WaitForEndOfFrame() {
+    return SharedWait(g_endOfFrame);
+}
+
+SharedWait Util::WaitForFixedUpdate() {
+    return SharedWait(g_fixedUpdate);
+}
+
+int Util::wfsCount() {
+    return g_waits.wfsCount;
+}
+
+size_t Util::CachedWaitCount() {
+    return g_waits.timeInterval.size();
+}
+
+bool Util::IsWaitCached(float seconds) {
+    return g_waits.timeInterval.count(seconds) > 0;
+}
+
+int Util::IntervalUses(float seconds) {
+    const auto it = g_waits.intervalUses.find(seconds);
+    return it == g_waits.intervalUses.end() ? 0 : it->second;
+}
+
+engine::Routine Util::WWWTimeout(engine::HttpRequestHandle request, std::function<void()> success,
+                                 std::function<void()> fail) {
+    if (!request) co_return;
+    const double deadline = engine::Time::timeAsDouble() + wwwTimeout;
+    bool succeeded = false;
+    while (true) {
+        if (request->IsDone()) {
+            succeeded = request->Error().empty();
+            break;
+        }
+        if (engine::Time::timeAsDouble() > deadline) break;
+        co_await engine::Wait::NextFrame();
+    }
+    if (succeeded && success)
+        success();
+    else if (!succeeded && fail)
+        fail();
+    request.reset(); // done with it (a time-out leaves a running request to its client)
+}
+
+int Util::GetResponseCode(const std::map<std::string, std::string>& responseHeaders) {
+    if (responseHeaders.empty()) {
+        LogError("no response headers.");
+        return 0;
+    }
+    const auto status = responseHeaders.find("STATUS");
+    if (status == responseHeaders.end()) {
+        LogError("response headers has no STATUS.");
+        return 0;
+    }
+    return ParseResponseCode(status->second);
+}
+
+int Util::ParseResponseCode(std::string_view statusLine) {
+    // Split at every blank, empty pieces included.
+    std::vector<std::string_view> pieces;
+    for (size_t start = 0;;) {
+        const size_t blank = statusLine.find(' ', start);
+        pieces.push_back(statusLine.substr(start, blank == std::string_view::npos ? blank : blank - start));
+        if (blank == std::string_view::npos) break;
+        start = blank + 1;
+    }
+    if (pieces.size() < 3) {
+        LogErrorFormat("invalid response status: {0}", statusLine);
+        return 0;
+    }
+    std::string_view code = pieces[1];
+    if (!code.empty() && code.front() == '+') code.remove_prefix(1);
+    int value = 0;
+    const auto [end, error] = std::from_chars(code.data(), code.data() + code.size(), value);
+    if (code.empty() || error != std::errc() || end != code.data() + code.size()) {
+        LogErrorFormat("invalid response code: {0}", pieces[1]);
+        return 0;
+    }
+    return value;
+}
+
+std::vector<std::pair<std::string, std::string>> Util::ParseQueryString(std::string_view uri) {
+    // The path and query: after the scheme and host, before any fragment.
+    std::string_view rest = uri;
+    if (const size_t scheme = rest.find("://"); scheme != std::string_view::npos) {
+        rest.remove_prefix(scheme + 3);
+        const size_t path = rest.find_first_of("/?#");
+        rest = path == std::string_view::npos ? std::string_view() : rest.substr(path);
+    }
+    if (const size_t fragment = rest.find('#'); fragment != std::string_view::npos)
+        rest = rest.substr(0, fragment);
+
+    static const std::regex pairs(R"([?|&]([\w\.]+)=([^?|^&]+))");
+    std::vector<std::pair<std::string, std::string>> result;
+    const std::string text(rest);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pairs); it != std::sregex_iterator();
+         ++it) {
+        std::string name = (*it)[1].str();
+        std::string value = (*it)[2].str();
+        auto same =
+            std::find_if(result.begin(), result.end(), [&](const auto& p) { return p.first == name; });
+        if (same != result.end())
+            same->second = std::move(value);
+        else
+            result.emplace_back(std::move(name), std::move(value));
+    }
+    return result;
+}
+
+std::string Util::CreateShortId() {
+    const auto ticks = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+    // Its own generator: the game's seeded streams stay untouched, so runs stay reproducible.
+    engine::RandomStream rng(static_cast<std::uint64_t>(ticks));
+    auto letter = [&] {
+        return idLetters[static_cast<size_t>(rng.Range(0, static_cast<int>(idLetters.size())))];
+    };
+    std::string id;
+    id.push_back(letter());
+    id.push_back(letter());
+    id.push_back(idNumbers[static_cast<size_t>(rng.Range(0, static_cast<int>(idNumbers.size())))]);
+    id.push_back(letter());
+    return id;
+}
+
+bool Util::IsValidShortId(std::string_view id) {
+    if (id.size() != static_cast<size_t>(idLength)) return false;
+    auto isLetter = [](char c) { return idLetters.find(c) != std::string_view::npos; };
+    return isLetter(id[0]) && isLetter(id[1]) && idNumbers.find(id[2]) != std::string_view::npos &&
+           isLetter(id[3]);
+}
+
+bool Util::HasValidCharactersForShortId(std::string_view id) {
+    return std::all_of(id.begin(), id.end(), [](char c) {
+        return idNumbers.find(c) != std::string_view::npos || idLetters.find(c) != std::string_view::npos;
+    });
+}
+
+char Util::FilterShortIdInput(char c) {
+    const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    if (idLetters.find(upper) != std::string_view::npos) return upper;
+    if (idNumbers.find(c) != std::string_view::npos) return c;
+    return '\0';
+}
+
+std::string Util::Rot39(std::string_view text) {
+    static_assert(ROT39_ALPHABET.size() == 78, "Rot39 swaps the two halves of a 78-character alphabet");
+    std::string out(text);
+    for (char& c : out)
+        if (const size_t at = ROT39_ALPHABET.find(c); at != std::string_view::npos)
+            c = ROT39_ALPHABET[(at + 39) % ROT39_ALPHABET.size()];
+    return out;
 }
 
 void Util::SetLayerRecursively(engine::GameObject* obj, int layer) {

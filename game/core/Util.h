@@ -1,10 +1,12 @@
 #pragma once
 // The game's helpers with only class-wide members: money texts with their suffixes, the leaderboard's
-// integer form of money, time and ordinal texts, weighted random choice, shared waits, scene-tree
-// helpers and the switchable log (off in this build).
+// integer form of money, time and ordinal texts, weighted random choice, shared waits, a web request
+// wait with a time-out and its response helpers, short ids, scene-tree helpers and the switchable log
+// (off in this build).
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
+#include "engine/platform/Http.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Random.h"
 
@@ -13,12 +15,36 @@
 #include <cstdint>
 #include <fmt/format.h>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace pitlane::game {
+
+// A wait that routines share (the cached waits of Util), awaited like any other:
+// co_await Util::WaitForSeconds(0.3f, 0.1f). Copies refer to the same wait.
+class SharedWait {
+  public:
+    explicit SharedWait(std::shared_ptr<const engine::WaitSpec> spec) : _spec(std::move(spec)) {}
+
+    const engine::WaitSpec& spec() const { return *_spec; }
+    operator const engine::WaitSpec&() const { return *_spec; }
+    // Which shared wait this is.
+    const engine::WaitSpec* get() const { return _spec.get(); }
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(engine::Routine::Handle awaiting) const {
+        engine::WaitSpec wait = *_spec; // a plain copy: no function, nothing allocated
+        wait.await_suspend(awaiting);
+    }
+    void await_resume() const noexcept {}
+
+  private:
+    std::shared_ptr<const engine::WaitSpec> _spec;
+};
 
 class Util {
   public:
@@ -91,11 +117,66 @@ class Util {
 
     // ---- waits ----
 
-    // A wait of `seconds` rounded to steps of `round` (at least 0.1 s, never below one step); a request
-    // shorter than one step waits exactly its own length.
-    static engine::WaitSpec WaitForSeconds(float seconds, float round);
-    static engine::WaitSpec WaitForEndOfFrame() { return engine::Wait::EndOfFrame(); }
-    static engine::WaitSpec WaitForFixedUpdate() { return engine::Wait::FixedStep(); }
+    // The wait cache is pruned on every CLEANUP_PERIOD-th request once it holds cleanupSize waits.
+    static constexpr int cleanupSize = 60;
+    static constexpr int CLEANUP_PERIOD = 1000;
+
+    // A shared wait of `seconds` rounded to steps of `round` (at least 0.1 s, never below one step), one
+    // per rounded length; a request shorter than one step gets a wait of exactly its own length, not
+    // shared. Every 1000th request with at least 60 waits cached drops the least used half (at most 60)
+    // of the lengths ever asked for, keeping the one just asked for; use counts are kept for good.
+    static SharedWait WaitForSeconds(float seconds, float round);
+    static SharedWait WaitForEndOfFrame();
+    static SharedWait WaitForFixedUpdate();
+    // The cache as it stands: requests so far, cached lengths, and how often a length was asked for.
+    static int wfsCount();
+    static size_t CachedWaitCount();
+    static bool IsWaitCached(float seconds);
+    static int IntervalUses(float seconds);
+
+    // ---- web requests ----
+
+    // Seconds a request may take in WWWTimeout.
+    static constexpr float wwwTimeout = 5.0f;
+    // A routine for a running request: once it is done, success when it has no error, else fail; fail
+    // as well once wwwTimeout seconds of game time have passed without it being done. Either way the
+    // routine then lets go of the request and ends; without a request it ends at once. Missing actions
+    // are skipped.
+    static engine::Routine WWWTimeout(engine::HttpRequestHandle request, std::function<void()> success,
+                                      std::function<void()> fail);
+    // The status code from response headers: 0 (with an error log) without headers or without a
+    // "STATUS" header, else ParseResponseCode of it.
+    static int GetResponseCode(const std::map<std::string, std::string>& responseHeaders);
+    // The code of a status line such as "HTTP/1.1 404 Not Found": 0 (with an error log) for fewer than
+    // three blank-separated pieces or a second piece that is not an integer.
+    static int ParseResponseCode(std::string_view statusLine);
+    // The name=value pairs of a URI's path and query ("[?|&]([\w\.]+)=([^?|^&]+)"), in match order; a
+    // name met again takes the later value in its first place.
+    static std::vector<std::pair<std::string, std::string>> ParseQueryString(std::string_view uri);
+
+    // ---- short ids: letter, letter, digit, letter; no I, O, 0 or 1 to mix up ----
+
+    static constexpr std::string_view idLetters = "ABCDEFGHJKLMNPQRSTUVWXYZ";
+    static constexpr std::string_view idNumbers = "23456789";
+    static constexpr int idLength = 4;
+    // A new id from a generator seeded with the system's millisecond tick count.
+    static std::string CreateShortId();
+    static bool IsValidShortId(std::string_view id);
+    // Every character is an id letter or digit.
+    static bool HasValidCharactersForShortId(std::string_view id);
+    // What a typed character becomes in an id: the upper case of a letter, a digit as it is, else '\0'.
+    static char FilterShortIdInput(char c);
+
+    // ---- text ----
+
+    // Swaps each character of the game's 78-character alphabet with the one 39 places on; everything
+    // else stays. Applied twice it gives the text back; a missing text counts as empty.
+    static std::string Rot39(std::string_view text);
+    static std::string Rot39(const char* text) {
+        return text ? Rot39(std::string_view(text)) : std::string();
+    }
+    static constexpr std::string_view ROT39_ALPHABET =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!#$%&()*+-./:;=?";
 
     // ---- scene tree ----
 

@@ -1,12 +1,13 @@
 // Scene 0, the start-up scene: the long-lived services (stored settings, game state, delayed actions,
 // texts, sound and music), the currency bar, the loading screen, and the start-up flow with its panel
-// canvas and the quality picker. Creation order matters: the stored-settings layer checks the verification value
-// before the game controller counts the session, and the loading screen marks the terms as accepted
-// before the flow asks.
+// canvas and the quality picker. Creation order matters: the stored-settings layer checks the
+// verification value before the game controller counts the session, and the loading screen marks the
+// terms as accepted before the flow asks.
 //
 // Kept across scene loads: the stored-settings layer (it flushes pending doubles every 5 s), the game
 // controller (the back key), delayed actions, texts, sound, music, the currency bar (every later scene,
-// the garage or not, finds it), the loading screen (its routine spans the switch) and the event system. The flow, its canvas and the quality picker stay behind.
+// the garage or not, finds it), the loading screen (its routine spans the switch) and the event system.
+// The flow, its canvas and the quality picker stay behind.
 
 #include "engine/anim/AnimationLibrary.h"
 #include "engine/anim/Animator.h"

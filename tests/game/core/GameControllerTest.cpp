@@ -5,6 +5,7 @@
 #include "game/GameFixture.h"
 #include "game/core/BackButton.h"
 #include "game/core/CoreHooks.h"
+#include "game/core/Util.h"
 #include "game/core/ZeltPlayerPrefs.h"
 
 #include <fmt/format.h>
@@ -257,6 +258,29 @@ TEST_F(GameControllerTest, BackKeyPressesTheHighestPriorityPressableTarget) {
             engine::Destroy(b->gameObject());
         Step();
     }
+}
+
+TEST_F(GameControllerTest, ScoresTestLogsTheOwnScoreThenTheOthersThroughTheLogSwitch) {
+    GC* controller = MakeController();
+    const LeaderboardScore own{"me", 123456, 7};
+    const std::vector<LeaderboardScore> others = {{"ann", 900000, 1}, {"bo", 5, 2}};
+    {
+        LogCapture log;
+        controller->ScoresTest(&own, others, 0);
+        EXPECT_TRUE(log.Lines().empty()) << "the log switch is off";
+    }
+    Util::LogLevel = Util::E_LOGLEVEL::ON;
+    LogCapture log;
+    controller->ScoresTest(&own, others, 3);
+    controller->ScoresTest(nullptr, {{"cy", 1, 3}}, 0);
+    std::vector<std::string> lines;
+    for (const auto& line : log.Lines())
+        lines.push_back(line.text);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Leaderboard MY score: 7. me = 123456", "Leaderboard OTHER score: 1. ann = 900000",
+                         "Leaderboard OTHER score: 2. bo = 5",
+                         "Leaderboard OTHER score: 3. cy = 1", // without an own score, only the others
+                     }));
 }
 
 TEST_F(GameControllerTest, DumpSectionShowsTheCounters) {

@@ -1,6 +1,7 @@
 #include "game/core/Localizer.h"
 
 #include "engine/platform/Log.h"
+#include "engine/ui/Text.h"
 #include "game/GameFixture.h"
 #include "game/core/Csv.h"
 #include "game/core/GamePaths.h"
@@ -122,6 +123,48 @@ TEST_F(LocalizerTest, AllCapsUpperCasesLettersAndLeavesChinese) {
     WithEntries({Row("k", "", "Level 等级 up! éàü straße привет ｆｕｌｌ")});
     EXPECT_EQ(Localizer::String("k", true), "LEVEL 等级 UP! ÉÀÜ STRAßE ПРИВЕТ ＦＵＬＬ");
     EXPECT_EQ(Localizer::String("k", false), "Level 等级 up! éàü straße привет ｆｕｌｌ");
+}
+
+TEST_F(LocalizerTest, ALocalizedLabelShowsItsKeysTextWhenItStartsOrKeepsTheScenesText) {
+    WithEntries({Row("qz_30", "Garage", "车库 go"), Row("qz_31", "", "")});
+    struct Case {
+        const char* id;
+        bool allCaps;
+        bool withText; // the object carries a text component
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"qz_30", true, true, "车库 GO"}, // allCaps unless the scene says otherwise
+        {"qz_30", false, true, "车库 go"},
+        {"qz_404", true, true, "scene text"}, // no text for the key: the scene's stays
+        {"qz_31", true, true, "scene text"},  // an empty text counts as none
+        {"qz_30", true, false, ""},           // nothing to fill, nothing happens
+    };
+    std::vector<engine::Text*> labels;
+    std::vector<LocalizedString*> localized;
+    runtime().BeginBuild();
+    for (const Case& c : cases) {
+        engine::GameObject* go = engine::GameObject::Create(c.id);
+        engine::Text* text = nullptr;
+        if (c.withText) {
+            text = go->AddComponent<engine::Text>();
+            text->SetText("scene text");
+        }
+        auto* label = go->AddComponent<LocalizedString>();
+        label->id = c.id;
+        if (!c.allCaps) label->allCaps = false;
+        labels.push_back(text);
+        localized.push_back(label);
+    }
+    runtime().EndBuild();
+    EXPECT_EQ(labels[0]->text(), "scene text") << "filled when the object starts, not at creation";
+    Step();
+    for (size_t i = 0; i < labels.size(); ++i) {
+        if (labels[i]) {
+            EXPECT_EQ(labels[i]->text(), cases[i].shown) << cases[i].id << " " << cases[i].allCaps;
+        }
+    }
+    EXPECT_TRUE(LocalizedString().allCaps);
 }
 
 TEST(LocalizerTranslate, ColumnsByLanguageWithEnglishFallback) {

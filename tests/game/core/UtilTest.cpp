@@ -1,5 +1,7 @@
 #include "game/core/Util.h"
 
+#include "engine/core/Time.h"
+#include "engine/platform/Http.h"
 #include "engine/platform/Log.h"
 #include "game/GameFixture.h"
 
@@ -64,9 +66,8 @@ TEST(UtilMoney, FormattedCurrencyWithoutSpace) {
 
 TEST(UtilMoney, FormattedCurrencyWithSpace) {
     const std::pair<double, const char*> cases[] = {
-        {5, "5 "},          {123456, "123,456 "}, {1234567, "1,234 K"},
-        {1e21, "1,000 aa"}, {-200, "-200 "},      {-1234567, "-1,234 K"},
-        {42.5, "42 "}, // an earnings label of 42.5 coins a second
+        {5, "5 "},       {123456, "123,456 "},   {1234567, "1,234 K"}, {1e21, "1,000 aa"},
+        {-200, "-200 "}, {-1234567, "-1,234 K"}, {42.5, "42 "}, // an earnings label of 42.5 coins a second
 
     };
     for (const auto& [amount, text] : cases)
@@ -199,6 +200,83 @@ TEST(UtilWaits, WaitForSecondsRoundsToSteps) {
     }
 }
 
+class UtilWaitTest : public GameFixture {};
+
+// Records when its routine got past a wait.
+class WaitingComponent : public engine::Component {
+  public:
+    SharedWait wait = Util::WaitForEndOfFrame();
+    double startedAt = -1;
+    double doneAt = -1;
+    void Start() override { StartRoutine(Run()); }
+
+  private:
+    engine::Routine Run() {
+        startedAt = engine::Time::timeAsDouble();
+        co_await wait;
+        doneAt = engine::Time::timeAsDouble();
+    }
+};
+
+TEST_F(UtilWaitTest, OneSharedWaitPerRoundedLengthAndAFreshOneBelowAStep) {
+    const SharedWait first = Util::WaitForSeconds(0.26f, 0.1f);
+    EXPECT_EQ(Util::WaitForSeconds(0.26f, 0.1f).get(), first.get()) << "the same wait again";
+    EXPECT_EQ(Util::WaitForSeconds(0.31f, 0.1f).get(), first.get()) << "0.31 rounds to 0.3 as well";
+    EXPECT_NE(Util::WaitForSeconds(0.26f, 0.2f).get(), first.get()) << "0.2 steps make 0.2 s";
+    EXPECT_EQ(Util::IntervalUses(0.1f * 3), 3);
+    EXPECT_EQ(Util::wfsCount(), 4);
+
+    const SharedWait brief = Util::WaitForSeconds(0.05f, 0.1f);
+    EXPECT_NE(Util::WaitForSeconds(0.05f, 0.1f).get(), brief.get()) << "shorter than a step: not shared";
+    EXPECT_DOUBLE_EQ(brief.spec().seconds, 0.05f);
+    EXPECT_EQ(Util::wfsCount(), 4) << "nor counted";
+    EXPECT_EQ(Util::CachedWaitCount(), 2u);
+    EXPECT_EQ(Util::WaitForEndOfFrame().get(), Util::WaitForEndOfFrame().get());
+    EXPECT_EQ(Util::WaitForFixedUpdate().spec().kind, engine::WaitKind::FIXED_STEP);
+
+    // A routine awaiting the shared wait waits its rounded length.
+    WaitingComponent* waiter = Spawn<WaitingComponent>(
+        "Waiter", [&](WaitingComponent& w) { w.wait = Util::WaitForSeconds(0.26f, 0.1f); });
+    RunSeconds(1);
+    ASSERT_GE(waiter->doneAt, 0);
+    EXPECT_NEAR(waiter->doneAt - waiter->startedAt, 0.3, 1.0 / 60 + 1e-6);
+}
+
+TEST_F(UtilWaitTest, EveryThousandthRequestDropsTheLeastUsedHalfButKeepsTheOneAskedFor) {
+    // Lengths 1 .. 70 s once each (70 requests), then 36 .. 70 often, up to 999 requests.
+    const SharedWait one = Util::WaitForSeconds(1, 1);
+    const SharedWait two = Util::WaitForSeconds(2, 1);
+    for (int s = 3; s <= 70; ++s)
+        Util::WaitForSeconds(static_cast<float>(s), 1);
+    for (int round = 0; round < 26; ++round)
+        for (int s = 36; s <= 70; ++s)
+            Util::WaitForSeconds(static_cast<float>(s), 1);
+    while (Util::wfsCount() < 999)
+        Util::WaitForSeconds(70, 1);
+    ASSERT_EQ(Util::CachedWaitCount(), 70u) << "no pruning before the 1000th request";
+
+    // The 1000th asks for 1 s (used twice now): the 35 least used lengths go, 1 s among them, and the
+    // wait just asked for is put back.
+    EXPECT_EQ(Util::WaitForSeconds(1, 1).get(), one.get());
+    EXPECT_EQ(Util::CachedWaitCount(), 36u);
+    EXPECT_TRUE(Util::IsWaitCached(1));
+    for (int s = 2; s <= 35; ++s)
+        EXPECT_FALSE(Util::IsWaitCached(static_cast<float>(s))) << s;
+    for (int s = 36; s <= 70; ++s)
+        EXPECT_TRUE(Util::IsWaitCached(static_cast<float>(s))) << s;
+
+    // Use counts stay; a dropped length comes back as a new wait.
+    EXPECT_EQ(Util::IntervalUses(2), 1);
+    EXPECT_NE(Util::WaitForSeconds(2, 1).get(), two.get());
+    EXPECT_EQ(Util::IntervalUses(2), 2);
+    EXPECT_EQ(two.spec().seconds, 2) << "a wait still held outlives its place in the cache";
+
+    // With fewer than 60 waits cached, the 2000th request prunes nothing.
+    while (Util::wfsCount() < 2000)
+        Util::WaitForSeconds(1, 1);
+    EXPECT_EQ(Util::CachedWaitCount(), 37u);
+}
+
 TEST(UtilLog, LogHelpersWriteOnlyWhileTheSwitchIsOn) {
     engine::ResetProcessState();
     LogCapture log;
@@ -249,6 +327,184 @@ TEST_F(UtilSceneTest, TreeHelpers) {
 
     EXPECT_NEAR(Util::AngleSigned({1, 0, 0}, {0, 0, 1}, {0, 1, 0}), -90, 1e-4);
     EXPECT_NEAR(Util::AngleSigned({0, 0, 1}, {1, 0, 0}, {0, 1, 0}), 90, 1e-4);
+}
+
+// ---- web requests ----
+
+// Runs WWWTimeout over one request and notes when each action ran.
+class Fetcher : public engine::Component {
+  public:
+    engine::HttpRequestHandle request;
+    bool withSuccess = true;
+    double succeededAt = -1;
+    double failedAt = -1;
+    int actions = 0;
+    engine::RoutineHandle routine;
+    void Start() override {
+        std::function<void()> success;
+        if (withSuccess) success = [this] { Note(succeededAt); };
+        routine = StartRoutine(Util::WWWTimeout(request, success, [this] { Note(failedAt); }));
+    }
+
+  private:
+    void Note(double& at) {
+        at = engine::Time::timeAsDouble();
+        ++actions;
+    }
+};
+
+class UtilRequestTest : public GameFixture {
+  protected:
+    // Frames as the host runs them: the HTTP client is polled, then the frame runs.
+    void Frames(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            http.Poll();
+            Step();
+        }
+    }
+    Fetcher* Fetch(const std::string& url, bool withSuccess = true) {
+        engine::HttpRequestHandle request = url.empty() ? nullptr : http.Get(url, 0);
+        return Spawn<Fetcher>("Fetcher", [&](Fetcher& f) {
+            f.request = request;
+            f.withSuccess = withSuccess;
+        });
+    }
+    engine::FakeHttpClient http;
+};
+
+TEST_F(UtilRequestTest, AnAnsweredRequestSucceedsOrFailsByItsErrorAndASilentOneTimesOutAfterFiveSeconds) {
+    http.SetResponse("http://promo.test/icon.png", 200, "png");
+    http.SetResponse("http://promo.test/missing", 404, "");
+    http.SetFailure("http://promo.test/down", engine::HttpResult::CONNECTION_ERROR, "refused");
+    Fetcher* ok = Fetch("http://promo.test/icon.png");
+    Fetcher* missing = Fetch("http://promo.test/missing");
+    Fetcher* down = Fetch("http://promo.test/down");
+    Fetcher* okWithoutSuccessAction = Fetch("http://promo.test/icon.png", false);
+    Fetcher* none = Fetch("");
+    Frames(3);
+    EXPECT_GE(ok->succeededAt, 0);
+    EXPECT_GE(missing->failedAt, 0) << "an HTTP error status carries an error text";
+    EXPECT_GE(down->failedAt, 0);
+    EXPECT_EQ(okWithoutSuccessAction->actions, 0) << "a missing action is skipped";
+    EXPECT_FALSE(okWithoutSuccessAction->routine.IsRunning());
+    EXPECT_EQ(none->actions, 0);
+    EXPECT_FALSE(none->routine.IsRunning()) << "no request: it ends at once";
+    for (Fetcher* f : {ok, missing, down})
+        EXPECT_EQ(f->actions, 1);
+
+    // A server that never answers in time: the fail action runs once, just after five seconds.
+    http.SetResponse("http://promo.test/slow", 200, "late");
+    http.SetPollsToComplete(100000);
+    Fetcher* slow = Fetch("http://promo.test/slow");
+    const double startedAt = engine::Time::timeAsDouble();
+    Frames(60 * 5 - 2);
+    EXPECT_EQ(slow->actions, 0) << "still waiting";
+    Frames(4);
+    ASSERT_EQ(slow->actions, 1);
+    EXPECT_LT(slow->succeededAt, 0);
+    EXPECT_GT(slow->failedAt - startedAt, Util::wwwTimeout);
+    EXPECT_LE(slow->failedAt - startedAt, Util::wwwTimeout + 2.0 / 60);
+    EXPECT_FALSE(slow->routine.IsRunning());
+}
+
+TEST(UtilResponse, StatusCodesFromHeadersAndStatusLinesWithTheirErrorLines) {
+    engine::ResetProcessState();
+    Util::LogLevel = Util::E_LOGLEVEL::ON;
+    struct Case {
+        std::map<std::string, std::string> headers;
+        int code;
+        const char* log; // the error line, or "" for none
+    };
+    const Case cases[] = {
+        {{{"STATUS", "HTTP/1.1 200 OK"}, {"Content-Type", "text/plain"}}, 200, ""},
+        {{{"STATUS", "HTTP/1.1 404 Not Found"}}, 404, ""},
+        {{{"STATUS", "HTTP/2 301 Moved"}}, 301, ""},
+        {{}, 0, "no response headers."},
+        {{{"Content-Type", "text/plain"}}, 0, "response headers has no STATUS."},
+        {{{"STATUS", "HTTP/1.1 200"}}, 0, "invalid response status: HTTP/1.1 200"},
+        {{{"STATUS", "HTTP/1.1 OK fine"}}, 0, "invalid response code: OK"},
+        {{{"STATUS", "HTTP/1.1  200 OK"}}, 0, "invalid response code: "}, // two blanks: an empty piece
+        {{{"STATUS", "HTTP/1.1 99999999999 big"}}, 0, "invalid response code: 99999999999"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        EXPECT_EQ(Util::GetResponseCode(c.headers), c.code) << c.log;
+        if (*c.log) {
+            ASSERT_EQ(log.Lines().size(), 1u) << c.log;
+            EXPECT_EQ(log.Lines()[0].text, c.log);
+            EXPECT_EQ(log.Lines()[0].level, engine::LogLevel::ERROR);
+        } else {
+            EXPECT_TRUE(log.Lines().empty()) << c.code;
+        }
+    }
+    Util::LogLevel = Util::E_LOGLEVEL::OFF;
+    LogCapture quiet;
+    EXPECT_EQ(Util::ParseResponseCode("nonsense"), 0);
+    EXPECT_TRUE(quiet.Lines().empty()) << "the error lines follow the log switch";
+    engine::ResetProcessState();
+}
+
+TEST(UtilQueryString, NameValuePairsOfThePathAndQueryInOrder) {
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    const std::pair<const char*, Pairs> cases[] = {
+        {"https://promo.test/icon?id=42&lang=zh", {{"id", "42"}, {"lang", "zh"}}},
+        {"https://promo.test/path?b=2&a=1#frag=9", {{"b", "2"}, {"a", "1"}}}, // the fragment is not asked
+        {"https://promo.test/?v.1=x|y=z", {{"v.1", "x"}, {"y", "z"}}},        // "|" separates too
+        {"https://promo.test/?a=1&a=2&b=3", {{"a", "2"}, {"b", "3"}}},        // a name again: the later value
+        {"https://promo.test/?empty=&ok=1", {{"ok", "1"}}},                   // no value, no pair
+        {"https://promo.test/?na-me=1", {}},                                  // "-" is not a name character
+        {"https://promo.test:8080?x=1", {{"x", "1"}}},
+        {"https://host.test=1/", {}}, // the host is not searched
+        {"/local?q=%20s", {{"q", "%20s"}}},
+        {"", {}},
+    };
+    for (const auto& [uri, pairs] : cases)
+        EXPECT_EQ(Util::ParseQueryString(uri), pairs) << uri;
+}
+
+// ---- short ids and Rot39 ----
+
+TEST(UtilShortIds, LetterLetterDigitLetterWithoutLookAlikes) {
+    for (int i = 0; i < 200; ++i) {
+        const std::string id = Util::CreateShortId();
+        ASSERT_TRUE(Util::IsValidShortId(id)) << id;
+        ASSERT_TRUE(Util::HasValidCharactersForShortId(id)) << id;
+    }
+
+    const std::pair<const char*, bool> valid[] = {
+        {"AB2C", true},  {"ZZ9Z", true},  {"", false},     {"AB2", false},  {"AB2CD", false},
+        {"ab2c", false}, {"AI2C", false}, {"AB1C", false}, {"A22C", false}, {"ABC2", false},
+    };
+    for (const auto& [id, expected] : valid)
+        EXPECT_EQ(Util::IsValidShortId(id), expected) << '"' << id << '"';
+
+    const std::pair<const char*, bool> characters[] = {
+        {"2AB9", true}, {"", true}, {"A B", false}, {"AO", false}, {"a", false}, {"10", false},
+    };
+    for (const auto& [id, expected] : characters)
+        EXPECT_EQ(Util::HasValidCharactersForShortId(id), expected) << '"' << id << '"';
+
+    const std::pair<char, char> typed[] = {
+        {'a', 'A'}, {'Z', 'Z'}, {'7', '7'}, {'i', '\0'}, {'O', '\0'}, {'1', '\0'}, {'0', '\0'}, {'-', '\0'},
+    };
+    for (const auto& [c, expected] : typed)
+        EXPECT_EQ(Util::FilterShortIdInput(c), expected) << c;
+}
+
+TEST(UtilRot39, SwapsTheAlphabetsHalvesAndTwiceGivesTheTextBack) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"A", "n"}, {"n", "A"}, {"Z", "$"}, {"?", "m"}, {"a", "%"}, {"Hi 5~", "u/ S~"}, {"", ""},
+    };
+    for (const auto& [text, rotated] : cases)
+        EXPECT_EQ(Util::Rot39(text), rotated) << text;
+    EXPECT_EQ(Util::Rot39(static_cast<const char*>(nullptr)), "") << "a missing text counts as empty";
+
+    const std::string everything = std::string(Util::ROT39_ALPHABET) + " 中文 {}[]~^_\t";
+    const std::string once = Util::Rot39(everything);
+    EXPECT_NE(once, everything);
+    EXPECT_EQ(Util::Rot39(once), everything);
+    for (char c : Util::ROT39_ALPHABET)
+        EXPECT_NE(Util::Rot39(std::string(1, c)), std::string(1, c)) << "every letter of it moves: " << c;
 }
 
 } // namespace

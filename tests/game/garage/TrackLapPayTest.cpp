@@ -22,7 +22,9 @@ struct LapCase {
     double lifetime; // the lifetime earnings after it, from 0
     const char* stored;
 
-    friend void PrintTo(const LapCase& c, std::ostream* os) { *os << "track " << c.track << " x" << c.multiplier; }
+    friend void PrintTo(const LapCase& c, std::ostream* os) {
+        *os << "track " << c.track << " x" << c.multiplier;
+    }
 };
 
 class TrackLapPayTest : public TrackFixture, public ::testing::WithParamInterface<LapCase> {};
@@ -64,17 +66,13 @@ TEST_P(TrackLapPayTest, ALapPaysTheRoundedEarningsTimesTheTrackMultiplier) {
 // Icons: at most 20, each of the share lap / 20 rounded half to even; the rest comes at once after the
 // last launch (x1.5: 20 shares of 1, then 5.5, so 1025.5 rounds to 1026; x2.5: 20 of 2, then 2.5, so
 // 1042.5 rounds to 1042). Whole laps pay in shares alone (x2: 17 shares of 2).
-INSTANTIATE_TEST_SUITE_P(Track, TrackLapPayTest,
-                         ::testing::Values(LapCase{0, 1.0, 17, 1017, 17, "17.00"},
-                                           LapCase{1, 1.25, 21.25, 1021, 21.25, "21.25"},
-                                           LapCase{2, 1.5, 25.5, 1026, 25.5, "25.50"},
-                                           LapCase{3, 2.0, 34, 1034, 34, "34.00"},
-                                           LapCase{4, 2.5, 42.5, 1042, 42.5, "42.50"},
-                                           LapCase{5, 3.0, 51, 1051, 51, "51.00"},
-                                           LapCase{6, 4.0, 68, 1068, 68, "68.00"}),
-                         [](const ::testing::TestParamInfo<LapCase>& p) {
-                             return fmt::format("Track{}", p.param.track);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Track, TrackLapPayTest,
+    ::testing::Values(LapCase{0, 1.0, 17, 1017, 17, "17.00"}, LapCase{1, 1.25, 21.25, 1021, 21.25, "21.25"},
+                      LapCase{2, 1.5, 25.5, 1026, 25.5, "25.50"}, LapCase{3, 2.0, 34, 1034, 34, "34.00"},
+                      LapCase{4, 2.5, 42.5, 1042, 42.5, "42.50"}, LapCase{5, 3.0, 51, 1051, 51, "51.00"},
+                      LapCase{6, 4.0, 68, 1068, 68, "68.00"}),
+    [](const ::testing::TestParamInfo<LapCase>& p) { return fmt::format("Track{}", p.param.track); });
 
 } // namespace
 } // namespace pitlane::game::test
