@@ -1,7 +1,7 @@
 #pragma once
 // Timed input scripts for the runner and the window: "at T command args", one per line, '#' comments.
-//   at 1.5 tap Garage/HUD/ShopButton      at 2 tap @540,960       at 3 drag PATH PATH
-//   at 4 swipe left|right                 at 5 key escape          at 6 pause|resume|focus|unfocus|quit
+//   at 1.5 tap Garage/Canvas/Board/Space0   at 2 tap @540,960   at 3 drag PATH PATH
+//   at 4 swipe left|right                   at 5 key escape     at 6 pause|resume|focus|unfocus|quit
 //   at 7 dump FILE
 
 #include <optional>
