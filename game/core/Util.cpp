@@ -283,7 +283,7 @@ size_t Util::WeightedIndex(const std::vector<float>& weights, float draw) {
 
 SharedWait Util::WaitForSeconds(float seconds, float round) {
     round = std::max(round, 0.1f);
-    if (round > seconds) return SharedWait(NewWait(engine::Wait::Seconds(seconds)));
+    if (round > seconds) return SharedWait(engine::Wait::Seconds(seconds));
     const float steps = static_cast<float>(engine::RoundToInt(seconds / round));
     const float key = std::max(round * steps, round);
 

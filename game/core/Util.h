@@ -25,25 +25,28 @@
 namespace pitlane::game {
 
 // A wait that routines share (the cached waits of Util), awaited like any other:
-// co_await Util::WaitForSeconds(0.3f, 0.1f). Copies refer to the same wait.
+// co_await Util::WaitForSeconds(0.3f, 0.1f). Copies of a shared wait refer to the same wait; a wait too
+// short to share is held by value, so asking for one allocates nothing.
 class SharedWait {
   public:
-    explicit SharedWait(std::shared_ptr<const engine::WaitSpec> spec) : _spec(std::move(spec)) {}
+    explicit SharedWait(std::shared_ptr<const engine::WaitSpec> spec) : _shared(std::move(spec)) {}
+    explicit SharedWait(engine::WaitSpec own) : _own(std::move(own)) {}
 
-    const engine::WaitSpec& spec() const { return *_spec; }
-    operator const engine::WaitSpec&() const { return *_spec; }
-    // Which shared wait this is.
-    const engine::WaitSpec* get() const { return _spec.get(); }
+    const engine::WaitSpec& spec() const { return _shared ? *_shared : _own; }
+    operator const engine::WaitSpec&() const { return spec(); }
+    // Which wait this is: the shared one, or this object's own.
+    const engine::WaitSpec* get() const { return &spec(); }
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(engine::Routine::Handle awaiting) const {
-        engine::WaitSpec wait = *_spec; // a plain copy: no function, nothing allocated
+        engine::WaitSpec wait = spec(); // a plain copy: no function, nothing allocated
         wait.await_suspend(awaiting);
     }
     void await_resume() const noexcept {}
 
   private:
-    std::shared_ptr<const engine::WaitSpec> _spec;
+    std::shared_ptr<const engine::WaitSpec> _shared;
+    engine::WaitSpec _own;
 };
 
 class Util {
