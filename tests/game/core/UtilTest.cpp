@@ -242,6 +242,32 @@ TEST_F(UtilWaitTest, OneSharedWaitPerRoundedLengthAndAFreshOneBelowAStep) {
     EXPECT_NEAR(waiter->doneAt - waiter->startedAt, 0.3, 1.0 / 60 + 1e-6);
 }
 
+// Awaited straight from the call, as callers write it, again and again: the cached wait stays whole.
+class RepeatWaiter : public engine::Component {
+  public:
+    int rounds = 0;
+    void Start() override { StartRoutine(Run()); }
+
+  private:
+    engine::Routine Run() {
+        for (int i = 0; i < 5; ++i) {
+            co_await Util::WaitForSeconds(0.26f, 0.1f);
+            co_await Util::WaitForSeconds(0.05f, 0.1f);
+            ++rounds;
+        }
+    }
+};
+
+TEST_F(UtilWaitTest, AWaitAwaitedStraightFromTheCallKeepsTheCachedOneIntact) {
+    const SharedWait held = Util::WaitForSeconds(0.3f, 0.1f);
+    RepeatWaiter* waiter = Spawn<RepeatWaiter>("Repeat");
+    RunSeconds(0.3 * 5 + 0.05 * 5 + 0.5);
+    EXPECT_EQ(waiter->rounds, 5);
+    EXPECT_EQ(Util::WaitForSeconds(0.3f, 0.1f).get(), held.get());
+    EXPECT_NEAR(held.spec().seconds, 0.3, 1e-6);
+    EXPECT_EQ(Util::IntervalUses(0.1f * 3), 7);
+}
+
 TEST_F(UtilWaitTest, EveryThousandthRequestDropsTheLeastUsedHalfButKeepsTheOneAskedFor) {
     // Lengths 1 .. 70 s once each (70 requests), then 36 .. 70 often, up to 999 requests.
     const SharedWait one = Util::WaitForSeconds(1, 1);
