@@ -2,7 +2,6 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/platform/Log.h"
-#include "engine/ui/Selectable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -296,18 +295,4 @@ void Animator::Describe(nlohmann::ordered_json& out) const {
     out["normalizedTime"] = std::round(normalizedTime() * 1000.0f) / 1000.0f;
 }
 
-} // namespace pitlane::engine
-
-namespace pitlane::engine {
-namespace {
-// Buttons and other pressable widgets drive their object's animator through "Pressed"/"Normal".
-const bool g_buttonAnimatorHook = [] {
-    SetButtonAnimatorHook([](GameObject* go, const std::string& trigger) {
-        if (!go) return;
-        if (auto* animator = go->GetComponent<Animator>(); animator && animator->HasParameter(trigger))
-            animator->SetTrigger(trigger);
-    });
-    return true;
-}();
-} // namespace
 } // namespace pitlane::engine

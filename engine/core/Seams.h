@@ -5,11 +5,16 @@
 //   Hook<R(Args...)>  a gate or query with a default answer, answered by one registered owner;
 //   Signal<Args...>   a typed fan-out notification; each subscription belongs to an object and is
 //                     skipped (and dropped) once that object is destroyed.
-// Each of them registers its own reset, so a test never inherits another test's wiring.
+// Each of them registers its own reset, so a test never inherits another test's wiring. A hook's
+// reset puts back its default answer, never nothing; a test that swaps an answer in holds a
+// HookOverride, which puts the previous answer back however the test ends.
+// Define them as function-local statics (or members of one), so that one reached during static
+// initialisation of another file is already built.
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 
+#include <cassert>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -48,14 +53,21 @@ template <class R, class... Args> class Hook<R(Args...)> {
   public:
     using Answer = std::function<R(Args...)>;
 
+    // The default answer must be callable: a hook always answers.
     explicit Hook(Answer fallback) : _fallback(std::move(fallback)) {
+        assert(_fallback && "a hook needs a default answer");
         RegisterProcessReset([this] { Clear(); });
     }
     Hook(const Hook&) = delete;
     Hook& operator=(const Hook&) = delete;
 
-    // owner null: answers for the whole process (tests, process-wide services).
+    // owner null: answers for the whole process (tests, process-wide services). An empty answer
+    // clears the hook back to its default.
     void Set(const Object* owner, Answer answer) {
+        if (!answer) {
+            Clear();
+            return;
+        }
         _owner = owner ? Ref<const Object>(owner) : Ref<const Object>();
         _ownerless = owner == nullptr;
         _answer = std::move(answer);
@@ -73,10 +85,35 @@ template <class R, class... Args> class Hook<R(Args...)> {
     }
 
   private:
+    template <class S> friend class HookOverride;
+
     Answer _fallback;
     Answer _answer;
     Ref<const Object> _owner;
     bool _ownerless = false;
+};
+
+// Swaps a process-wide answer into a hook for the life of the guard, then puts back whatever was
+// registered before (an owner's answer or the default), on every path out of the test.
+template <class Sig> class HookOverride {
+  public:
+    HookOverride(Hook<Sig>& hook, typename Hook<Sig>::Answer answer)
+        : _hook(hook), _answer(hook._answer), _owner(hook._owner), _ownerless(hook._ownerless) {
+        _hook.Set(nullptr, std::move(answer));
+    }
+    ~HookOverride() {
+        _hook._answer = std::move(_answer);
+        _hook._owner = _owner;
+        _hook._ownerless = _ownerless;
+    }
+    HookOverride(const HookOverride&) = delete;
+    HookOverride& operator=(const HookOverride&) = delete;
+
+  private:
+    Hook<Sig>& _hook;
+    typename Hook<Sig>::Answer _answer;
+    Ref<const Object> _owner;
+    bool _ownerless;
 };
 
 // A typed notification with any number of subscribers, called in subscription order.

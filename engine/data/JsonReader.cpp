@@ -51,7 +51,7 @@ std::optional<Json> ParseJsonText(std::string_view text, LoadReport& report) {
         return Json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::exception& e) {
         // Syntax errors, numbers that overflow a double, invalid UTF-8: all the same to a loader.
-        report.Error("", fmt::format("not valid JSON ({})", e.what()));
+        report.Error("", fmt::format("is not valid JSON ({})", e.what()));
     } catch (const std::exception& e) {
         report.Error("", fmt::format("could not be read ({})", e.what()));
     }
@@ -62,7 +62,7 @@ std::optional<Json> ReadJsonFile(const std::string& path, LoadReport& report) {
     if (report.source.empty()) report.source = path;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        report.Error("", "cannot be opened");
+        report.Error("", "cannot be read");
         return std::nullopt;
     }
     std::ostringstream buffer;

@@ -17,6 +17,9 @@ using Json = nlohmann::ordered_json;
 
 // What a load found: errors make the data unusable (the loader falls back), warnings do not.
 struct LoadReport {
+    LoadReport() = default;
+    explicit LoadReport(std::string sourceName) : source(std::move(sourceName)) {}
+
     std::string source; // the file (or text) being read
     std::vector<std::string> errors;
     std::vector<std::string> warnings;

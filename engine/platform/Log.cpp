@@ -34,6 +34,14 @@ void LogSink::SetQuiet(bool quiet) {
     g_quiet = quiet;
 }
 
+ScopedLogWriter::ScopedLogWriter(LogSink::Writer writer) : _previous(CurrentWriter()) {
+    LogSink::SetWriter(std::move(writer));
+}
+
+ScopedLogWriter::~ScopedLogWriter() {
+    CurrentWriter() = _previous;
+}
+
 LogCapture::LogCapture() : _previous(CurrentWriter()) {
     CurrentWriter() = [this](const LogLine& line) { _lines.push_back(line); };
 }

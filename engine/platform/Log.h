@@ -32,6 +32,18 @@ class LogSink {
     static void SetQuiet(bool quiet);
 };
 
+// Routes every line to a writer while it lives, then puts back the writer that was there before.
+class ScopedLogWriter {
+  public:
+    explicit ScopedLogWriter(LogSink::Writer writer);
+    ~ScopedLogWriter();
+    ScopedLogWriter(const ScopedLogWriter&) = delete;
+    ScopedLogWriter& operator=(const ScopedLogWriter&) = delete;
+
+  private:
+    LogSink::Writer _previous;
+};
+
 // Captures every line written while it lives; tests use it to check log output.
 class LogCapture {
   public:

@@ -1,5 +1,9 @@
 #include "engine/platform/Random.h"
 
+#include "engine/core/Runtime.h"
+#include "engine/core/Seams.h"
+#include "engine/platform/Log.h"
+
 #include <algorithm>
 
 namespace pitlane::engine {
@@ -113,6 +117,28 @@ std::uint64_t RandomStreams::SeedFor(std::uint64_t masterSeed, std::string_view 
     const std::uint64_t mixedMaster = SplitMix64(state);
     std::uint64_t combined = mixedMaster ^ StableHash64(purpose);
     return SplitMix64(combined);
+}
+
+namespace {
+struct FallbackStreams {
+    RandomStreams streams{0};
+    bool warned = false;
+};
+ProcessStatic<FallbackStreams>& Fallback() {
+    static ProcessStatic<FallbackStreams> fallback;
+    return fallback;
+}
+} // namespace
+
+RandomStream& StreamFor(std::string_view purpose) {
+    if (Runtime::HasCurrent())
+        if (auto* streams = Runtime::Current().GetService<RandomStreams>()) return streams->Stream(purpose);
+    auto& fallback = Fallback();
+    if (!fallback->warned) {
+        fallback->warned = true;
+        LogSink::Warning("no random streams service; using fixed-seed streams (master seed 0)");
+    }
+    return fallback->streams.Stream(purpose);
 }
 
 } // namespace pitlane::engine

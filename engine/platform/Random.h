@@ -68,4 +68,9 @@ class RandomStreams {
     std::map<std::string, RandomStream, std::less<>> _streams; // map nodes never move
 };
 
+// The current runtime's stream for a purpose. Without a runtime or without a RandomStreams service
+// (a bare test, a tool) one process-wide set of streams with master seed 0 stands in, and the first
+// such draw logs that it did; ResetProcessState restarts it.
+RandomStream& StreamFor(std::string_view purpose);
+
 } // namespace pitlane::engine

@@ -1,5 +1,6 @@
 #include "engine/ui/Selectable.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -8,15 +9,13 @@
 
 namespace pitlane::engine {
 
-namespace {
-ButtonAnimatorHook& AnimatorHook() {
-    static ButtonAnimatorHook hook;
+ButtonAnimatorHook& ButtonAnimator() {
+    static ButtonAnimatorHook hook([](GameObject* go, const std::string& trigger) {
+        if (!go) return;
+        if (auto* animator = go->GetComponent<Animator>(); animator && animator->HasParameter(trigger))
+            animator->SetTrigger(trigger);
+    });
     return hook;
-}
-} // namespace
-
-void SetButtonAnimatorHook(ButtonAnimatorHook hook) {
-    AnimatorHook() = std::move(hook);
 }
 
 RectTransform* Selectable::rectTransform() const {
@@ -38,7 +37,7 @@ bool Selectable::IsInteractable() const {
 }
 
 void Selectable::FireTrigger(const std::string& trigger) {
-    if (auto& hook = AnimatorHook()) hook(gameObject(), trigger);
+    ButtonAnimator()(gameObject(), trigger);
 }
 
 void Selectable::OnPointerDown(PointerEventData& /*data*/) {

@@ -4,9 +4,9 @@
 // "Pressed" and "Normal" triggers.
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Seams.h"
 #include "engine/ui/EventHandlers.h"
 
-#include <functional>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
@@ -15,10 +15,10 @@ namespace pitlane::engine {
 class Graphic;
 class RectTransform;
 
-// Sets a named trigger on the animator of an object, if it has one. The animation module installs
-// it; without it presses simply have no animation.
-using ButtonAnimatorHook = std::function<void(GameObject* go, const std::string& trigger)>;
-void SetButtonAnimatorHook(ButtonAnimatorHook hook);
+// How a press reaches the animation of its object: by default it sets the named trigger on the
+// object's animator when that has the parameter. Tests listen in through a HookOverride.
+using ButtonAnimatorHook = Hook<void(GameObject* go, const std::string& trigger)>;
+ButtonAnimatorHook& ButtonAnimator();
 
 class Selectable : public Component, public IPointerDownHandler, public IPointerUpHandler {
   public:

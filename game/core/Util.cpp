@@ -30,7 +30,6 @@ double g_highestPossibleEarnings = 0;
 double g_highestPossibleEarningsForMe = 0;
 std::int64_t g_highestPossibleRepresentation = 0;
 std::int64_t g_highestPossibleRepresentationForMe = 0;
-engine::RandomStream g_fallbackStream(0);
 
 // The shared waits: one per rounded length, how often each length was asked for, and the request count.
 struct WaitCache {
@@ -54,7 +53,6 @@ const bool g_resetRegistered = engine::RegisterProcessReset([] {
     g_highestPossibleEarningsForMe = 0;
     g_highestPossibleRepresentation = 0;
     g_highestPossibleRepresentationForMe = 0;
-    g_fallbackStream.Reseed(0);
     g_waits = WaitCache{};
 });
 
@@ -265,12 +263,7 @@ std::string Util::OrdinalSuffix(int n) {
     return fmt::format("{}{}", n, suffix);
 }
 
-engine::RandomStream& Util::Random() {
-    if (engine::Runtime::HasCurrent())
-        if (auto* streams = engine::Runtime::Current().GetService<engine::RandomStreams>())
-            return streams->Stream("util");
-    return g_fallbackStream;
-}
+engine::RandomStream& Util::Random() { return engine::StreamFor("util"); }
 
 size_t Util::WeightedIndex(const std::vector<float>& weights, float draw) {
     float total = 0;

@@ -28,13 +28,7 @@ using guidance::TutorialManager;
 namespace {
 
 // Crate timers and timer tokens draw from the board's own stream; the pulse offsets are cosmetic.
-engine::RandomStream& Stream(const char* purpose) {
-    static engine::RandomStream fallback(7);
-    if (engine::Runtime::HasCurrent())
-        if (auto* streams = engine::Runtime::Current().GetService<engine::RandomStreams>())
-            return streams->Stream(purpose);
-    return fallback;
-}
+engine::RandomStream& Stream(const char* purpose) { return engine::StreamFor(purpose); }
 
 } // namespace
 

@@ -13,13 +13,7 @@ namespace pitlane::menus {
 namespace {
 
 // Launch angles and offsets are cosmetic: they never draw from the game's other streams.
-engine::RandomStream& CosmeticStream() {
-    static engine::RandomStream fallback(11);
-    if (engine::Runtime::HasCurrent())
-        if (auto* streams = engine::Runtime::Current().GetService<engine::RandomStreams>())
-            return streams->Stream("cosmetic");
-    return fallback;
-}
+engine::RandomStream& CosmeticStream() { return engine::StreamFor("cosmetic"); }
 
 } // namespace
 

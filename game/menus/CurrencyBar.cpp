@@ -112,13 +112,7 @@ void EnsureAnimationData() {
     AnimationLibrary::LoadDefault(game::GamePaths::AssetsDir());
 }
 
-RandomStream& CosmeticStream() {
-    static RandomStream fallback(13);
-    if (Runtime::HasCurrent())
-        if (auto* streams = Runtime::Current().GetService<RandomStreams>())
-            return streams->Stream("cosmetic");
-    return fallback;
-}
+RandomStream& CosmeticStream() { return engine::StreamFor("cosmetic"); }
 
 CurrencyUI* Build(Transform* parent) {
     RectTransform* root = nullptr;

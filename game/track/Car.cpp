@@ -41,13 +41,7 @@ bool NameContains(const engine::Transform* t, std::string_view part) {
 }
 
 // The body's phase is cosmetic: it must not shift the draws of a race set-up.
-engine::RandomStream& CosmeticStream() {
-    static engine::RandomStream fallback(11);
-    if (engine::Runtime::HasCurrent())
-        if (auto* streams = engine::Runtime::Current().GetService<engine::RandomStreams>())
-            return streams->Stream("cosmetic");
-    return fallback;
-}
+engine::RandomStream& CosmeticStream() { return engine::StreamFor("cosmetic"); }
 
 } // namespace
 

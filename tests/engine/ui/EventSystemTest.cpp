@@ -135,8 +135,9 @@ TEST(EventSystemTest, EventsGoToTheNearestHandlerUpTheHierarchyInOrder) {
 TEST(EventSystemTest, PressAndReleaseDriveTheAnimatorTriggers) {
     Runtime rt;
     std::vector<std::string> triggers;
-    SetButtonAnimatorHook(
-        [&](GameObject* go, const std::string& t) { triggers.push_back(go->name() + ":" + t); });
+    HookOverride listen(ButtonAnimator(), [&](GameObject* go, const std::string& t) {
+        triggers.push_back(go->name() + ":" + t);
+    });
     Canvas* canvas = Canvas::Create("Canvas");
     Button* button = MakeButton("Play", canvas->transform(), {0, 0}, {200, 100});
     rt.Step();
@@ -147,7 +148,6 @@ TEST(EventSystemTest, PressAndReleaseDriveTheAnimatorTriggers) {
     button->SetInteractable(false);
     Press(rt, CENTRE);
     Release(rt, CENTRE);
-    SetButtonAnimatorHook(nullptr);
     EXPECT_EQ(triggers, (std::vector<std::string>{"Play:Pressed", "Play:Normal"}));
 }
 

@@ -10,6 +10,7 @@
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Log.h"
 #include "engine/ui/Ui.h"
+#include <optional>
 #include "game/GameFixture.h"
 #include "game/core/MusicManager.h"
 #include "game/core/SoundManager.h"
@@ -178,7 +179,7 @@ class BoardFixture : public GameFixture {
         runtime().SetService<engine::PrefsStore>(&prefs);
         runtime().SetService<engine::AudioOut>(&audio);
         runtime().SetService<engine::Haptics>(&haptics);
-        engine::LogSink::SetWriter([this](const engine::LogLine& line) {
+        _logWriter.emplace([this](const engine::LogLine& line) {
             logLines.push_back(line.text);
             timeline.Add("log " + line.text);
         });
@@ -187,7 +188,7 @@ class BoardFixture : public GameFixture {
     }
 
     void TearDown() override {
-        engine::LogSink::SetWriter({});
+        _logWriter.reset();
         GameFixture::TearDown();
     }
 
@@ -327,6 +328,7 @@ class BoardFixture : public GameFixture {
     TimelineAudio audio{timeline};
     engine::RecordingHaptics haptics;
     std::vector<std::string> logLines;
+    std::optional<engine::ScopedLogWriter> _logWriter;
     Recorder* recorder = nullptr;
     MergeArea* board = nullptr;
 };
