@@ -1,6 +1,7 @@
 // What the merge garage costs per use: the earnings curve as the track and the hints read it (uncached,
 // every level), and a car taken from its pool and returned, as every merge, crate and lap does.
 
+#include "bench/BenchFixture.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Random.h"
@@ -113,40 +114,23 @@ using pitlane::garage::MergeArea;
 class FullGarage {
   public:
     FullGarage() {
-        LogSink::SetQuiet(true);
-        pitlane::engine::ResetProcessState();
-        store.SetInt(MergeableObject::HIGHEST_MERGE_UNLOCK_KEY, 49);
-        store.SetInt(MergeArea::NUM_SPACES_KEY, 15);
+        game.store.SetInt(MergeableObject::HIGHEST_MERGE_UNLOCK_KEY, 49);
+        game.store.SetInt(MergeArea::NUM_SPACES_KEY, 15);
         std::string states;
         for (int i = 0; i < 15; ++i)
             states += fmt::format(R"({}{{"lvl":{},"recall":false,"crateState":0}})", i ? "," : "", 30 + i);
-        store.SetString(MergeArea::MERGE_AREA_STATE_KEY, R"({"spaceStates":[)" + states + "]}");
-        runtime = std::make_unique<Runtime>();
-        runtime->SetService<pitlane::engine::PrefsStore>(&store);
-        runtime->SetService<pitlane::engine::RandomStreams>(&random);
-        runtime->SetService<pitlane::engine::Clock>(&clock);
-        runtime->SetService<pitlane::engine::PlatformMode>(&platform);
-        pitlane::game::RegisterGameScenes();
-        pitlane::menus::BuildCurrencyBar(nullptr); // as the start-up scene leaves it
-        runtime->LoadFirstScene(pitlane::game::SCENE_GARAGE);
+        game.store.SetString(MergeArea::MERGE_AREA_STATE_KEY, R"({"spaceStates":[)" + states + "]}");
+        runtime = &game.LoadGarage();
         runtime->RunFrames(1 + MergeArea::RESTORE_DELAY_FRAMES);
         board = MergeArea::Instance();
-    }
-    ~FullGarage() {
-        runtime.reset();
-        pitlane::engine::ResetProcessState();
-        LogSink::SetQuiet(false);
     }
     pitlane::engine::Vector2 CentreOf(size_t space) const {
         return static_cast<pitlane::engine::RectTransform*>(board->Spaces().at(space)->transform())
             ->ScreenCenter();
     }
 
-    pitlane::engine::MemoryPrefsStore store;
-    pitlane::engine::RandomStreams random{1};
-    pitlane::engine::FakeClock clock{pitlane::engine::DateTime::FromYMDHMS(2026, 1, 1, 12, 0, 0)};
-    pitlane::engine::PlatformMode platform = pitlane::engine::PlatformMode::OTHER;
-    std::unique_ptr<Runtime> runtime;
+    pitlane::bench::GameRuntime game;
+    Runtime* runtime = nullptr;
     MergeArea* board = nullptr;
 };
 
@@ -179,8 +163,32 @@ void BM_SaveFullBoard(benchmark::State& state) {
     for (auto _ : state)
         garage.board->SaveState();
     state.counters["bytes"] =
-        static_cast<double>(garage.store.GetString(MergeArea::MERGE_AREA_STATE_KEY).size());
+        static_cast<double>(garage.game.store.GetString(MergeArea::MERGE_AREA_STATE_KEY).size());
 }
 BENCHMARK(BM_SaveFullBoard);
+
+// A first launch from the start-up scene to the garage: the scene loads, the splash and the loading
+// screen, the garage's build and its first frames. Counter: frames until the garage is the active scene.
+void BM_StartUpToGarage(benchmark::State& state) {
+    constexpr int MAX_FRAMES = 60 * 60;
+    int frames = 0;
+    for (auto _ : state) {
+        pitlane::bench::GameRuntime game;
+        Runtime& runtime = game.Start();
+        runtime.LoadFirstScene(pitlane::game::SCENE_STARTUP);
+        int n = 0;
+        while (runtime.activeScene().buildIndex != pitlane::game::SCENE_GARAGE && n < MAX_FRAMES) {
+            runtime.Step();
+            ++n;
+        }
+        if (n == MAX_FRAMES) {
+            state.SkipWithError("the garage never opened");
+            return;
+        }
+        frames += n;
+    }
+    state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_StartUpToGarage)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -22,7 +22,9 @@ std::string Describe(const Json& value) {
     return text;
 }
 
-bool IsNote(const std::string& key) { return !key.empty() && key[0] == '_'; }
+bool IsNote(const std::string& key) {
+    return !key.empty() && key[0] == '_';
+}
 
 } // namespace
 
@@ -35,14 +37,18 @@ void LoadReport::Warning(std::string_view where, std::string_view what) {
 }
 
 void LoadReport::Log() const {
-    for (const auto& line : errors) LogSink::Error(line);
-    for (const auto& line : warnings) LogSink::Warning(line);
+    for (const auto& line : errors)
+        LogSink::Error(line);
+    for (const auto& line : warnings)
+        LogSink::Warning(line);
 }
 
 std::string LoadReport::Text() const {
     std::string text;
-    for (const auto& line : errors) text += line + "\n";
-    for (const auto& line : warnings) text += line + "\n";
+    for (const auto& line : errors)
+        text += line + "\n";
+    for (const auto& line : warnings)
+        text += line + "\n";
     return text;
 }
 
@@ -74,7 +80,9 @@ std::optional<Json> ReadJsonFile(const std::string& path, LoadReport& report) {
     return ParseJsonText(buffer.str(), report);
 }
 
-bool JsonEntry::Has(std::string_view field) const { return Field(field) != nullptr; }
+bool JsonEntry::Has(std::string_view field) const {
+    return Field(field) != nullptr;
+}
 
 const Json* JsonEntry::Field(std::string_view field) const {
     if (!_value->is_object()) return nullptr;
@@ -91,7 +99,8 @@ void JsonEntry::OnlyKeys(std::initializer_list<std::string_view> allowed) const 
     for (auto it = _value->begin(); it != _value->end(); ++it) {
         if (IsNote(it.key())) continue;
         bool known = false;
-        for (auto a : allowed) known = known || a == it.key();
+        for (auto a : allowed)
+            known = known || a == it.key();
         if (!known) Warning(fmt::format("unknown field '{}'", it.key()));
     }
 }
@@ -124,7 +133,8 @@ std::optional<double> CheckNumber(const JsonEntry& e, const Json& v, std::string
     return d;
 }
 
-std::optional<long long> CheckInteger(const JsonEntry& e, const Json& v, std::string_view field, Range range) {
+std::optional<long long> CheckInteger(const JsonEntry& e, const Json& v, std::string_view field,
+                                      Range range) {
     if (!v.is_number_integer()) {
         e.Error(fmt::format("'{}' must be a whole number, not {}", field, Describe(v)));
         return std::nullopt;
@@ -201,6 +211,15 @@ std::optional<bool> JsonEntry::Bool(std::string_view field, bool fallback) const
     return Has(field) ? Bool(field) : std::optional<bool>(fallback);
 }
 
+double JsonEntry::NumberOr(std::string_view field, double fallback, Range range) const {
+    LoadReport scratch(_report->source);
+    const JsonEntry probe(*_value, _where, scratch);
+    if (auto value = probe.Number(field, range)) return *value;
+    for (const auto& line : scratch.errors)
+        _report->warnings.push_back(fmt::format("{}; using {}", line, fallback));
+    return fallback;
+}
+
 std::optional<std::string> JsonEntry::OneOf(std::string_view field,
                                             std::initializer_list<std::string_view> accepted) const {
     auto text = Text(field);
@@ -208,7 +227,8 @@ std::optional<std::string> JsonEntry::OneOf(std::string_view field,
     for (auto a : accepted)
         if (a == *text) return text;
     std::string list;
-    for (auto a : accepted) list += (list.empty() ? "" : ", ") + std::string(a);
+    for (auto a : accepted)
+        list += (list.empty() ? "" : ", ") + std::string(a);
     Error(fmt::format("'{}' must be one of {} (is '{}')", field, list, *text));
     return std::nullopt;
 }
@@ -264,14 +284,16 @@ std::vector<std::pair<std::string, JsonEntry>> JsonEntry::Members(std::string_vi
     for (auto it = _value->begin(); it != _value->end(); ++it) {
         if (IsNote(it.key())) continue;
         std::string name = fmt::format("{} '{}'", label, it.key());
-        members.emplace_back(it.key(),
-                             JsonEntry(it.value(), _where.empty() ? name : fmt::format("{}, {}", _where, name),
-                                       *_report));
+        members.emplace_back(
+            it.key(),
+            JsonEntry(it.value(), _where.empty() ? name : fmt::format("{}, {}", _where, name), *_report));
     }
     return members;
 }
 
-std::optional<double> JsonEntry::AsNumber(Range range) const { return CheckNumber(*this, *_value, "value", range); }
+std::optional<double> JsonEntry::AsNumber(Range range) const {
+    return CheckNumber(*this, *_value, "value", range);
+}
 
 std::optional<std::string> JsonEntry::AsText() const {
     if (_value->is_string()) return _value->get<std::string>();

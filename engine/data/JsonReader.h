@@ -3,9 +3,8 @@
 // UTF-8, a missing file) become report lines instead of exceptions, and typed field reads check
 // presence, type and range. Every line names the file and the entry it is about.
 
-#include <nlohmann/json.hpp>
-
 #include <initializer_list>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,8 +77,12 @@ class JsonEntry {
     std::optional<long long> Integer(std::string_view field, long long fallback, Range range) const;
     std::optional<std::string> Text(std::string_view field, const std::string& fallback) const;
     std::optional<bool> Bool(std::string_view field, bool fallback) const;
+    // Lenient reads for values that have a safe stand-in: a missing or faulty field is a warning that
+    // names the fallback used ("...; using 1"), never an error.
+    double NumberOr(std::string_view field, double fallback, Range range = {}) const;
     // One of the listed texts (for enums); the error lists the accepted ones.
-    std::optional<std::string> OneOf(std::string_view field, std::initializer_list<std::string_view> accepted) const;
+    std::optional<std::string> OneOf(std::string_view field,
+                                     std::initializer_list<std::string_view> accepted) const;
 
     // A child entry: required object or list. nullopt (reported) when missing or of the wrong kind.
     std::optional<JsonEntry> Object(std::string_view field) const;
@@ -107,6 +110,8 @@ class JsonEntry {
 };
 
 // The root of a parsed file, named by the report's source.
-inline JsonEntry RootEntry(const Json& root, LoadReport& report) { return JsonEntry(root, "", report); }
+inline JsonEntry RootEntry(const Json& root, LoadReport& report) {
+    return JsonEntry(root, "", report);
+}
 
 } // namespace pitlane::engine

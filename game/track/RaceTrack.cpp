@@ -1,8 +1,8 @@
 #include "game/track/RaceTrack.h"
 
 #include "game/garage/MergeableObject.h"
-#include "game/track/SplineControlPoint.h"
 #include "game/menus/CurrencyUI.h"
+#include "game/track/SplineControlPoint.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -35,17 +35,10 @@ void RaceTrack::Describe(nlohmann::ordered_json& out) const {
 
 void RaceTrack::ApplyData(const TrackData& data) {
     SetTables(data.forward, data.reverse);
-    arcLengthCorrectiveMultiplier = data.arcLengthCorrectiveMultiplier;
-    earningsMultiplier = data.earningsMultiplier;
-    carScaleFactor = data.carScaleFactor;
-    speedMultiplier = data.speedMultiplier;
+    static_cast<TrackTuning&>(*this) = data;
     lapLineArcLength = data.lapLineArcLength;
     dioramaEnterArcLength = data.dioramaEnterArcLength;
     dioramaExitArcLength = data.dioramaExitArcLength;
-    draftBoostDecayCorrection = data.draftBoostDecayCorrection;
-    carSchedulingCorrection = data.carSchedulingCorrection;
-    draftLengthMultiplier = data.draftLengthMultiplier;
-    roadWidth = data.roadWidth;
 }
 
 RaceTrack* RaceTrack::Create(const TrackData& data, engine::Transform* parent) {

@@ -24,7 +24,8 @@ class IDiorama {
     virtual engine::Transform* FinishLine() const = 0;
 };
 
-class RaceTrack : public Spline {
+// The gameplay numbers (TrackTuning) come from the track's data; the marks are the data's arc lengths.
+class RaceTrack : public Spline, public TrackTuning {
   public:
     // The speed multiplier the race tuning is measured against.
     static constexpr float referenceSpeed = 25;
@@ -34,21 +35,12 @@ class RaceTrack : public Spline {
     const char* TypeName() const override { return "RaceTrack"; }
     void Describe(nlohmann::ordered_json& out) const override;
 
-    double earningsMultiplier = 1; // lap coins, offline coins and the earnings read-out
-    float carScaleFactor = 1;      // uniform scale of cars on this track
-    float speedMultiplier = 1;     // every car's speed on this track
-    float lapLineArcLength = 0;    // where laps are counted and races start
+    float lapLineArcLength = 0; // where laps are counted and races start
     float dioramaEnterArcLength = 0;
     float dioramaExitArcLength = 0;
     engine::Ref<engine::GameObject> highlightObj;
     engine::Ref<engine::GameObject> startLineObj;
     engine::Ref<engine::GameObject> finishLineObj;
-    // Race tuning.
-    float draftBoostDecayCorrection = 1;
-    float carSchedulingCorrection = 1;
-    float draftLengthMultiplier = 1;
-    // Road width in metres, for drawing.
-    float roadWidth = 1;
 
     // Takes the tables, numbers and marks of loaded data (control points are not touched).
     void ApplyData(const TrackData& data);

@@ -38,8 +38,6 @@ class Spline : public engine::Component {
     std::vector<float> angleDiffTable_reverse;
     // The path's control points (objects carrying SplineControlPoint); the tables were baked from them.
     std::vector<engine::Ref<engine::Transform>> controlPoints;
-    // Scales a car's measured distance to its front axle into arc-length units.
-    float arcLengthCorrectiveMultiplier = 1;
 
     // Replaces both directions' tables.
     void SetTables(const SplineTables& forward, const SplineTables& reverse);

@@ -1,14 +1,14 @@
 #include "game/track/TrackBaker.h"
 
+#include "engine/data/JsonReader.h"
 #include "game/track/Spline.h"
 
 #include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
-#include <fstream>
 #include <glm/glm.hpp>
-#include <nlohmann/json.hpp>
-#include <sstream>
+#include <type_traits>
+#include <utility>
 
 namespace pitlane::garage {
 
@@ -165,175 +165,140 @@ TrackPose PlaceCamera(const TrackCameraAim& aim, const engine::Vector3& target,
     return TrackPose{target + direction * distance, rotation};
 }
 
-std::optional<engine::Vector3> ReadVector(const nlohmann::json& j) {
-    if (!j.is_array() || j.size() != 3) return std::nullopt;
-    for (const auto& c : j)
-        if (!c.is_number()) return std::nullopt;
+// Three finite numbers, or a line on the entry.
+std::optional<engine::Vector3> ReadVector(const engine::JsonEntry& e, std::string_view what) {
+    const engine::Json& j = e.value();
+    bool ok = j.is_array() && j.size() == 3;
+    for (size_t c = 0; ok && c < 3; ++c)
+        ok = j[c].is_number() && std::isfinite(j[c].get<double>());
+    if (!ok) {
+        e.Error(fmt::format("{} is not three numbers", what));
+        return std::nullopt;
+    }
     const engine::Vector3 v(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
-    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return std::nullopt;
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
+        e.Error(fmt::format("{} is beyond the range of a float", what));
+        return std::nullopt;
+    }
     return v;
 }
 
-template <class T>
-bool ReadNumber(const nlohmann::json& j, const char* key, T& out, bool required,
-                std::vector<std::string>& errors) {
-    if (!j.contains(key)) {
-        if (required) errors.push_back(fmt::format("has no \"{}\"", key));
-        return !required;
-    }
-    if (!j[key].is_number() || !std::isfinite(j[key].get<double>())) {
-        errors.push_back(fmt::format("\"{}\" is not a number", key));
-        return false;
-    }
-    out = static_cast<T>(j[key].get<double>());
-    return true;
+void ReadSourceTuning(const engine::JsonEntry& j, TrackTuning& t) {
+    auto required = [&](const char* key, auto& out) {
+        if (auto v = j.Number(key)) out = static_cast<std::remove_reference_t<decltype(out)>>(*v);
+    };
+    auto optional = [&](const char* key, float& out) {
+        if (auto v = j.Number(key, out, {})) out = static_cast<float>(*v);
+    };
+    required("earningsMultiplier", t.earningsMultiplier);
+    required("speedMultiplier", t.speedMultiplier);
+    required("carScaleFactor", t.carScaleFactor);
+    optional("arcLengthCorrectiveMultiplier", t.arcLengthCorrectiveMultiplier);
+    optional("draftBoostDecayCorrection", t.draftBoostDecayCorrection);
+    optional("carSchedulingCorrection", t.carSchedulingCorrection);
+    optional("draftLengthMultiplier", t.draftLengthMultiplier);
+    required("roadWidth", t.roadWidth);
 }
 
-} // namespace
-
-engine::Vector3 TrackBaker::CurvePoint(const TrackSource& source, float u) {
-    return engine::Vector3(CurvePointD(source, u));
+std::optional<TrackCameraAim> ReadAim(const engine::JsonEntry& c, size_t i) {
+    if (!c.ExpectObject()) return std::nullopt;
+    c.OnlyKeys({"name", "direction", "fit", "distance", "target"});
+    TrackCameraAim aim;
+    aim.name = c.Text("name", fmt::format("Angle{}", i)).value_or(fmt::format("Angle{}", i));
+    if (c.Has("direction")) {
+        const auto v =
+            ReadVector(engine::JsonEntry(c.value()["direction"], c.where(), c.report()), "'direction'");
+        if (!v) return std::nullopt;
+        aim.direction = *v;
+    }
+    if (c.Has("fit"))
+        if (auto v = c.Number("fit")) aim.fit = static_cast<float>(*v);
+    if (c.Has("distance"))
+        if (auto v = c.Number("distance")) aim.distance = static_cast<float>(*v);
+    if (c.Has("target"))
+        if (auto v = c.Number("target")) aim.target = static_cast<float>(*v);
+    return aim;
 }
 
-std::optional<TrackSource> TrackBaker::ParseSource(std::string_view jsonText, std::string_view sourceName,
-                                                   std::vector<std::string>& errors) {
-    std::vector<std::string> faults;
+std::optional<TrackSource> ReadSource(const engine::JsonEntry& j) {
+    if (!j.IsObject()) {
+        j.Error("is not a JSON object");
+        return std::nullopt;
+    }
+    j.OnlyKeys({"index", "name", "looped", "tableSize", "referenceArcLength", "controlPoints", "lapLine",
+                "dioramaEnter", "dioramaExit", "earningsMultiplier", "speedMultiplier", "carScaleFactor",
+                "arcLengthCorrectiveMultiplier", "draftBoostDecayCorrection", "carSchedulingCorrection",
+                "draftLengthMultiplier", "roadWidth", "cameraAngles"});
     TrackSource source;
-    nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(jsonText);
-    } catch (const nlohmann::json::parse_error& e) {
-        faults.push_back(fmt::format("is not valid JSON ({})", e.what()));
-    }
-    bool ok = faults.empty() && j.is_object();
-    if (faults.empty() && !ok) faults.push_back("is not a JSON object");
-    if (ok) {
-        ok &= ReadNumber(j, "index", source.index, true, faults);
-        if (j.contains("name") && j["name"].is_string()) source.name = j["name"].get<std::string>();
-        if (source.name.empty()) source.name = fmt::format("Track{}", source.index);
-        if (j.contains("looped")) {
-            if (j["looped"].is_boolean()) {
-                source.looped = j["looped"].get<bool>();
-            } else {
-                faults.push_back("\"looped\" is not true or false");
-                ok = false;
-            }
-        }
-        ok &= ReadNumber(j, "tableSize", source.tableSize, false, faults);
-        ok &= ReadNumber(j, "referenceArcLength", source.referenceArcLength, false, faults);
-        ok &= ReadNumber(j, "lapLine", source.lapLine, true, faults);
-        ok &= ReadNumber(j, "dioramaEnter", source.dioramaEnter, true, faults);
-        ok &= ReadNumber(j, "dioramaExit", source.dioramaExit, true, faults);
-        ok &= ReadNumber(j, "earningsMultiplier", source.earningsMultiplier, true, faults);
-        ok &= ReadNumber(j, "speedMultiplier", source.speedMultiplier, true, faults);
-        ok &= ReadNumber(j, "carScaleFactor", source.carScaleFactor, true, faults);
-        ok &= ReadNumber(j, "arcLengthCorrectiveMultiplier", source.arcLengthCorrectiveMultiplier, false,
-                         faults);
-        ok &= ReadNumber(j, "draftBoostDecayCorrection", source.draftBoostDecayCorrection, false, faults);
-        ok &= ReadNumber(j, "carSchedulingCorrection", source.carSchedulingCorrection, false, faults);
-        ok &= ReadNumber(j, "draftLengthMultiplier", source.draftLengthMultiplier, false, faults);
-        ok &= ReadNumber(j, "roadWidth", source.roadWidth, true, faults);
+    if (auto index = j.Integer("index", engine::Range::Between(0, 1e6)))
+        source.index = static_cast<int>(*index);
+    source.name = j.Text("name", std::string()).value_or("");
+    if (source.name.empty()) source.name = fmt::format("Track{}", source.index);
+    if (auto looped = j.Bool("looped", true)) source.looped = *looped;
+    if (auto size = j.Integer("tableSize", source.tableSize, engine::Range::Between(0, 1e6)))
+        source.tableSize = static_cast<int>(*size);
+    if (auto length = j.Number("referenceArcLength", source.referenceArcLength, {}))
+        source.referenceArcLength = static_cast<float>(*length);
+    for (auto [key, mark] :
+         {std::pair{"lapLine", &source.lapLine}, std::pair{"dioramaEnter", &source.dioramaEnter},
+          std::pair{"dioramaExit", &source.dioramaExit}})
+        if (auto v = j.Number(key)) *mark = static_cast<float>(*v);
+    ReadSourceTuning(j, source);
 
-        if (!j.contains("controlPoints") || !j["controlPoints"].is_array()) {
-            faults.push_back("has no \"controlPoints\" list");
-            ok = false;
-        } else {
-            for (size_t i = 0; i < j["controlPoints"].size(); ++i) {
-                const auto v = ReadVector(j["controlPoints"][i]);
-                if (!v) {
-                    faults.push_back(fmt::format("control point {} is not three numbers", i));
-                    ok = false;
-                    continue;
-                }
-                source.controlPoints.push_back(*v);
-            }
-        }
-        if (j.contains("cameraAngles") && j["cameraAngles"].is_array()) {
-            for (size_t i = 0; i < j["cameraAngles"].size(); ++i) {
-                const auto& c = j["cameraAngles"][i];
-                TrackCameraAim aim;
-                aim.name = c.contains("name") && c["name"].is_string() ? c["name"].get<std::string>()
-                                                                       : fmt::format("Angle{}", i);
-                if (c.contains("direction")) {
-                    const auto v = ReadVector(c["direction"]);
-                    if (!v) {
-                        faults.push_back(
-                            fmt::format("camera angle {} has a \"direction\" that is not three numbers", i));
-                        ok = false;
-                        continue;
-                    }
-                    aim.direction = *v;
-                }
-                float value = 0;
-                if (c.contains("fit") && ReadNumber(c, "fit", value, false, faults)) aim.fit = value;
-                if (c.contains("distance") && ReadNumber(c, "distance", value, false, faults))
-                    aim.distance = value;
-                if (c.contains("target") && ReadNumber(c, "target", value, false, faults)) aim.target = value;
-                source.cameraAngles.push_back(std::move(aim));
-            }
-        }
+    if (const auto points = j.List("controlPoints"))
+        for (const engine::JsonEntry& point : points->Items("control point", true))
+            if (const auto v = ReadVector(point, "it")) source.controlPoints.push_back(*v);
+    if (const auto angles = j.OptionalList("cameraAngles")) {
+        size_t i = 0;
+        for (const engine::JsonEntry& angle : angles->Items("camera angle", true))
+            if (auto aim = ReadAim(angle, i++)) source.cameraAngles.push_back(std::move(*aim));
     }
-    for (const std::string& fault : faults)
-        errors.push_back(fmt::format("{}: {}", sourceName, fault));
-    if (!ok || !faults.empty()) return std::nullopt;
     return source;
 }
 
-std::optional<TrackSource> TrackBaker::LoadSource(const std::filesystem::path& file,
-                                                  std::vector<std::string>& errors) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        errors.push_back(fmt::format("{}: cannot be read", file.string()));
-        return std::nullopt;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    return ParseSource(text.str(), file.string(), errors);
-}
+// ---- the bake, step by step ----
 
-std::optional<TrackData> TrackBaker::Bake(const TrackSource& source, std::vector<std::string>& errors) {
+// Why a source cannot be baked; nullopt when it can.
+std::optional<std::string> Unbakeable(const TrackSource& source) {
     const size_t count = source.controlPoints.size();
     const size_t needed = source.looped ? 3 : 2;
-    if (count < needed) {
-        errors.push_back(fmt::format("{}: a {} path needs at least {} control points, it has {}", source.name,
-                                     source.looped ? "looped" : "open", needed, count));
-        return std::nullopt;
-    }
+    if (count < needed)
+        return fmt::format("{}: a {} path needs at least {} control points, it has {}", source.name,
+                           source.looped ? "looped" : "open", needed, count);
     for (size_t i = 0; i < (source.looped ? count : count - 1); ++i) {
         const size_t next = (i + 1) % count;
-        if (glm::length(source.controlPoints[next] - source.controlPoints[i]) < 1e-3f) {
-            errors.push_back(fmt::format("{}: control points {} and {} coincide", source.name, i, next));
-            return std::nullopt;
-        }
+        if (glm::length(source.controlPoints[next] - source.controlPoints[i]) < 1e-3f)
+            return fmt::format("{}: control points {} and {} coincide", source.name, i, next);
     }
-    if (source.tableSize < TrackData::MIN_TABLE_ENTRIES) {
-        errors.push_back(fmt::format("{}: tableSize {} is below {}", source.name, source.tableSize,
-                                     TrackData::MIN_TABLE_ENTRIES));
-        return std::nullopt;
-    }
-    if (!(source.referenceArcLength > 0)) {
-        errors.push_back(fmt::format("{}: referenceArcLength must be above 0", source.name));
-        return std::nullopt;
-    }
+    if (source.tableSize < TrackData::MIN_TABLE_ENTRIES)
+        return fmt::format("{}: tableSize {} is below {}", source.name, source.tableSize,
+                           TrackData::MIN_TABLE_ENTRIES);
+    if (!(source.referenceArcLength > 0))
+        return fmt::format("{}: referenceArcLength must be above 0", source.name);
+    return std::nullopt;
+}
 
-    const CurveMeasure measure = Measure(source);
-    const double curveLength = measure.Total();
-    const size_t entries = static_cast<size_t>(source.tableSize);
-
-    // Points at equal spacing along the curve; a loop's last entry closes it on the first point.
+// Points at equal spacing along the curve; a loop's last entry closes it on the first point.
+std::vector<DVec3> SamplePoints(const TrackSource& source, const CurveMeasure& measure, size_t entries) {
     std::vector<DVec3> points(entries);
     for (size_t i = 0; i < entries; ++i) {
-        const double s = curveLength * static_cast<double>(i) / static_cast<double>(entries - 1);
+        const double s = measure.Total() * static_cast<double>(i) / static_cast<double>(entries - 1);
         points[i] = CurvePointD(source, measure.ParamAt(s));
     }
     if (source.looped) points[entries - 1] = points[0];
+    return points;
+}
 
-    std::vector<double> arcs(entries, 0.0);
-    for (size_t i = 1; i < entries; ++i)
+std::vector<double> ArcLengths(const std::vector<DVec3>& points) {
+    std::vector<double> arcs(points.size(), 0.0);
+    for (size_t i = 1; i < points.size(); ++i)
         arcs[i] = arcs[i - 1] + glm::length(points[i] - points[i - 1]);
-    const double total = arcs.back();
+    return arcs;
+}
 
-    // Turn at each point between the segment arriving and the one leaving, scaled to a reference step.
+// Turn at each point between the segment arriving and the one leaving, scaled to a reference step.
+std::vector<double> Turns(const TrackSource& source, const std::vector<DVec3>& points) {
+    const size_t entries = points.size();
     const double referenceStep = source.referenceArcLength / static_cast<double>(entries - 1);
     std::vector<double> turns(entries, 0.0);
     for (size_t i = 0; i < entries; ++i) {
@@ -352,12 +317,14 @@ std::optional<TrackData> TrackBaker::Bake(const TrackSource& source, std::vector
         const double meanStep = (glm::length(in) + glm::length(out)) / 2;
         if (meanStep > 0) turns[i] = SignedTurn(in, out) * referenceStep / meanStep;
     }
+    return turns;
+}
 
-    TrackData track;
-    track.index = source.index;
-    track.name = source.name;
-    track.looped = source.looped;
-    track.controlPoints = source.controlPoints;
+// Both directions: the reverse runs the same points backwards with every turn's sign changed.
+void FillTables(TrackData& track, const std::vector<DVec3>& points, const std::vector<double>& arcs,
+                const std::vector<double>& turns) {
+    const size_t entries = points.size();
+    const double total = arcs.back();
     for (size_t i = 0; i < entries; ++i) {
         track.forward.points.emplace_back(points[i]);
         track.forward.arcLengths.push_back(static_cast<float>(arcs[i]));
@@ -369,18 +336,12 @@ std::optional<TrackData> TrackBaker::Bake(const TrackSource& source, std::vector
         track.reverse.arcLengths.push_back(static_cast<float>(total - arcs[j]));
         track.reverse.angleDiffs.push_back(static_cast<float>(-turns[j]));
     }
+}
 
-    track.earningsMultiplier = source.earningsMultiplier;
-    track.speedMultiplier = source.speedMultiplier;
-    track.carScaleFactor = source.carScaleFactor;
-    track.arcLengthCorrectiveMultiplier = source.arcLengthCorrectiveMultiplier;
-    track.draftBoostDecayCorrection = source.draftBoostDecayCorrection;
-    track.carSchedulingCorrection = source.carSchedulingCorrection;
-    track.draftLengthMultiplier = source.draftLengthMultiplier;
-    track.roadWidth = source.roadWidth;
-
-    // Marks: curve parameter -> curve length -> table arc length.
-    const double toTable = curveLength > 0 ? total / curveLength : 0;
+// Marks: curve parameter -> curve length -> table arc length.
+void PlaceMarks(TrackData& track, const TrackSource& source, const CurveMeasure& measure) {
+    const double curveLength = measure.Total();
+    const double toTable = curveLength > 0 ? track.TotalArcLength() / curveLength : 0;
     auto markAt = [&](float u) {
         double param = u;
         const double segments = SegmentCount(source);
@@ -395,13 +356,10 @@ std::optional<TrackData> TrackBaker::Bake(const TrackSource& source, std::vector
     track.lapLineArcLength = markAt(source.lapLine);
     track.dioramaEnterArcLength = markAt(source.dioramaEnter);
     track.dioramaExitArcLength = markAt(source.dioramaExit);
+}
 
-    if (!TrackLibrary::Validate(track, errors)) {
-        errors.push_back(fmt::format("{}: the baked track does not validate", source.name));
-        return std::nullopt;
-    }
-
-    // The finish line stands on the lap line, facing along the road.
+// The finish line on the lap line, facing along the road; the cameras aimed at the diorama stretch.
+void PlaceDiorama(TrackData& track, const TrackSource& source) {
     const engine::Vector3 lap = TablePointAt(track.forward, track.lapLineArcLength, false);
     const engine::Vector3 ahead =
         TablePointAt(track.forward, track.lapLineArcLength + FACING_LOOK_AHEAD, track.looped);
@@ -411,7 +369,7 @@ std::optional<TrackData> TrackBaker::Bake(const TrackSource& source, std::vector
     std::vector<engine::Vector3> stretch;
     if (track.looped) stretch.push_back(track.forward.points.front());
     stretch.push_back(TablePointAt(track.forward, track.dioramaEnterArcLength, false));
-    for (size_t i = 0; i < entries; ++i) {
+    for (size_t i = 0; i < track.forward.size(); ++i) {
         const float s = track.forward.arcLengths[i];
         if (s > track.dioramaEnterArcLength && s < track.dioramaExitArcLength)
             stretch.push_back(track.forward.points[i]);
@@ -425,9 +383,64 @@ std::optional<TrackData> TrackBaker::Bake(const TrackSource& source, std::vector
     }
     const engine::Vector3 centre = (lo + hi) * 0.5f;
     for (const TrackCameraAim& aim : source.cameraAngles) {
-        const engine::Vector3 target = aim.target ? CurvePoint(source, *aim.target) : centre;
+        const engine::Vector3 target =
+            aim.target ? engine::Vector3(CurvePointD(source, *aim.target)) : centre;
         track.cameraAngles.push_back({aim.name, PlaceCamera(aim, target, stretch)});
     }
+}
+
+} // namespace
+
+engine::Vector3 TrackBaker::CurvePoint(const TrackSource& source, float u) {
+    return engine::Vector3(CurvePointD(source, u));
+}
+
+std::optional<TrackSource> TrackBaker::ParseSource(std::string_view jsonText, std::string_view sourceName,
+                                                   std::vector<std::string>& errors) {
+    engine::LoadReport report{std::string(sourceName)};
+    const auto json = engine::ParseJsonText(jsonText, report);
+    return Finish(json ? ReadSource(engine::RootEntry(*json, report)) : std::nullopt, report, errors);
+}
+
+std::optional<TrackSource> TrackBaker::LoadSource(const std::filesystem::path& file,
+                                                  std::vector<std::string>& errors) {
+    engine::LoadReport report{file.string()};
+    const auto json = engine::ReadJsonFile(file.string(), report);
+    return Finish(json ? ReadSource(engine::RootEntry(*json, report)) : std::nullopt, report, errors);
+}
+
+std::optional<TrackSource> TrackBaker::Finish(std::optional<TrackSource> source,
+                                              const engine::LoadReport& report,
+                                              std::vector<std::string>& errors) {
+    // The baker is strict: an unknown field is as much a fault as a bad one.
+    errors.insert(errors.end(), report.errors.begin(), report.errors.end());
+    errors.insert(errors.end(), report.warnings.begin(), report.warnings.end());
+    if (!report.ok() || !report.warnings.empty()) return std::nullopt;
+    return source;
+}
+
+std::optional<TrackData> TrackBaker::Bake(const TrackSource& source, std::vector<std::string>& errors) {
+    if (auto fault = Unbakeable(source)) {
+        errors.push_back(std::move(*fault));
+        return std::nullopt;
+    }
+    const CurveMeasure measure = Measure(source);
+    const std::vector<DVec3> points = SamplePoints(source, measure, static_cast<size_t>(source.tableSize));
+    const std::vector<double> arcs = ArcLengths(points);
+
+    TrackData track;
+    static_cast<TrackTuning&>(track) = source;
+    track.index = source.index;
+    track.name = source.name;
+    track.looped = source.looped;
+    track.controlPoints = source.controlPoints;
+    FillTables(track, points, arcs, Turns(source, points));
+    PlaceMarks(track, source, measure);
+    if (!TrackLibrary::Validate(track, errors)) {
+        errors.push_back(fmt::format("{}: the baked track does not validate", source.name));
+        return std::nullopt;
+    }
+    PlaceDiorama(track, source);
     if (track.cameraAngles.empty()) errors.push_back(fmt::format("{}: has no camera angles", source.name));
     return track;
 }

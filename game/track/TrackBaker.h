@@ -28,7 +28,7 @@ struct TrackCameraAim {
     std::optional<float> target;         // control-point units; none = the stretch's centre
 };
 
-struct TrackSource {
+struct TrackSource : TrackTuning {
     int index = 0;
     std::string name;
     bool looped = true;
@@ -43,14 +43,6 @@ struct TrackSource {
     float dioramaEnter = 0;
     float dioramaExit = 0;
 
-    double earningsMultiplier = 1;
-    float speedMultiplier = 25;
-    float carScaleFactor = 1;
-    float arcLengthCorrectiveMultiplier = 1;
-    float draftBoostDecayCorrection = 1;
-    float carSchedulingCorrection = 1;
-    float draftLengthMultiplier = 1;
-    float roadWidth = 1;
     std::vector<TrackCameraAim> cameraAngles;
 };
 
@@ -84,6 +76,11 @@ class TrackBaker {
     // The point of the curve at a parameter in control-point units (wrapped on a loop, clamped on an
     // open path).
     static engine::Vector3 CurvePoint(const TrackSource& source, float u);
+
+  private:
+    static std::optional<TrackSource> Finish(std::optional<TrackSource> source,
+                                             const engine::LoadReport& report,
+                                             std::vector<std::string>& errors);
 };
 
 } // namespace pitlane::garage

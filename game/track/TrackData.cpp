@@ -1,15 +1,14 @@
 #include "game/track/TrackData.h"
 
 #include "engine/core/Runtime.h"
+#include "engine/data/JsonReader.h"
 #include "engine/platform/Log.h"
 #include "game/core/GamePaths.h"
 #include "game/track/TrackBaker.h"
 
 #include <cmath>
 #include <fmt/format.h>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace pitlane::garage {
 
@@ -26,7 +25,8 @@ bool IsFinite(const engine::Vector3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-std::optional<engine::Vector3> ReadVector(const nlohmann::json& j) {
+// Three finite numbers; nullopt (no line: the caller says what it stands for) otherwise.
+std::optional<engine::Vector3> ReadVector(const engine::Json& j) {
     if (!j.is_array() || j.size() != 3) return std::nullopt;
     for (const auto& c : j)
         if (!c.is_number()) return std::nullopt;
@@ -35,7 +35,7 @@ std::optional<engine::Vector3> ReadVector(const nlohmann::json& j) {
     return v;
 }
 
-std::optional<TrackPose> ReadPose(const nlohmann::json& j) {
+std::optional<TrackPose> ReadPose(const engine::Json& j) {
     if (!j.is_object() || !j.contains("position") || !j.contains("rotation")) return std::nullopt;
     const auto position = ReadVector(j["position"]);
     const auto euler = ReadVector(j["rotation"]);
@@ -43,37 +43,37 @@ std::optional<TrackPose> ReadPose(const nlohmann::json& j) {
     return TrackPose{*position, engine::Euler(*euler)};
 }
 
-// Reads a number field, or keeps the fallback with a line; `positive` also refuses 0 and below.
-template <class T>
-void ReadNumber(const nlohmann::json& j, const char* key, T& out, bool positive,
-                std::vector<std::string>& errors) {
-    if (!j.contains(key) || !j[key].is_number()) {
-        errors.push_back(fmt::format("\"{}\" is missing or not a number; using {}", key, out));
-        return;
-    }
-    const double value = j[key].get<double>();
-    if (!std::isfinite(value) || (positive && value <= 0)) {
-        errors.push_back(fmt::format("\"{}\" is {}, not a number above 0; using {}", key, value, out));
-        return;
-    }
-    out = static_cast<T>(value);
+// The gameplay numbers: each one above 0, or its plain value with a line.
+void ReadTuning(const engine::JsonEntry& j, TrackTuning& t) {
+    const engine::Range above0 = engine::Range::Above0();
+    t.earningsMultiplier = j.NumberOr("earningsMultiplier", t.earningsMultiplier, above0);
+    auto number = [&](const char* key, float& out) {
+        out = static_cast<float>(j.NumberOr(key, out, above0));
+    };
+    number("speedMultiplier", t.speedMultiplier);
+    number("carScaleFactor", t.carScaleFactor);
+    number("arcLengthCorrectiveMultiplier", t.arcLengthCorrectiveMultiplier);
+    number("draftBoostDecayCorrection", t.draftBoostDecayCorrection);
+    number("carSchedulingCorrection", t.carSchedulingCorrection);
+    number("draftLengthMultiplier", t.draftLengthMultiplier);
+    number("roadWidth", t.roadWidth);
 }
 
-// A direction's rows, [x, y, z, arcLength, angleDiff] each; false when a row is malformed.
-bool ReadTables(const nlohmann::json& j, const char* key, SplineTables& tables,
-                std::vector<std::string>& errors) {
-    if (!j.contains(key) || !j[key].is_array()) {
-        errors.push_back(fmt::format("has no \"{}\" table", key));
+// A direction's rows, [x, y, z, arcLength, angleDiff] each; false (reported) when a row is malformed.
+bool ReadTables(const engine::JsonEntry& j, const char* key, SplineTables& tables) {
+    const engine::Json& root = j.value();
+    if (!root.contains(key) || !root[key].is_array()) {
+        j.Error(fmt::format("has no \"{}\" table", key));
         return false;
     }
-    const auto& rows = j[key];
+    const auto& rows = root[key];
     for (size_t i = 0; i < rows.size(); ++i) {
         const auto& row = rows[i];
         bool ok = row.is_array() && row.size() == ENTRY_COLUMNS;
         for (size_t c = 0; ok && c < ENTRY_COLUMNS; ++c)
             ok = row[c].is_number();
         if (!ok) {
-            errors.push_back(fmt::format("\"{}\" entry {} is not five numbers", key, i));
+            j.Error(fmt::format("\"{}\" entry {} is not five numbers", key, i));
             return false;
         }
         tables.points.emplace_back(row[0].get<float>(), row[1].get<float>(), row[2].get<float>());
@@ -81,6 +81,32 @@ bool ReadTables(const nlohmann::json& j, const char* key, SplineTables& tables,
         tables.angleDiffs.push_back(row[4].get<float>());
     }
     return true;
+}
+
+// The diorama: finish line and camera placements (faults are kept with a line, not refused).
+void ReadDiorama(const engine::JsonEntry& j, TrackData& track) {
+    const engine::Json& root = j.value();
+    if (root.contains("finishLine")) {
+        if (const auto pose = ReadPose(root["finishLine"]))
+            track.finishLine = *pose;
+        else
+            j.Warning("\"finishLine\" is not a position and a rotation; it stands at the origin");
+    }
+    if (const auto angles = j.OptionalList("cameraAngles")) {
+        for (const engine::JsonEntry& angle : angles->Items("camera angle", true)) {
+            const auto pose = ReadPose(angle.value());
+            if (!pose) {
+                angle.Warning("is not a position and a rotation; skipped");
+                continue;
+            }
+            const std::string fallback = fmt::format("Angle{}", track.cameraAngles.size());
+            std::string name = angle.value().contains("name") && angle.value()["name"].is_string()
+                                   ? angle.value()["name"].get<std::string>()
+                                   : fallback;
+            track.cameraAngles.push_back({std::move(name), *pose});
+        }
+    }
+    if (track.cameraAngles.empty()) j.Warning("has no camera angles");
 }
 
 // Refusal reasons of one direction's tables; also mends non-finite or missing angle differences.
@@ -210,103 +236,69 @@ bool TrackLibrary::Validate(TrackData& track, std::vector<std::string>& errors) 
 }
 
 TrackLoadResult TrackLibrary::Parse(std::string_view jsonText, std::string_view sourceName) {
-    TrackLoadResult result;
-    std::vector<std::string> errors;
-    TrackData track;
-    bool usable = true;
-
-    nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(jsonText);
-    } catch (const nlohmann::json::parse_error& e) {
-        errors.push_back(fmt::format("is not valid JSON ({})", e.what()));
-        usable = false;
-    }
-    if (usable && !j.is_object()) {
-        errors.push_back("is not a JSON object");
-        usable = false;
-    }
-    if (usable) {
-        if (j.contains("index") && j["index"].is_number_integer()) track.index = j["index"].get<int>();
-        if (j.contains("name") && j["name"].is_string()) track.name = j["name"].get<std::string>();
-        if (track.name.empty()) track.name = fmt::format("Track{}", track.index);
-        if (j.contains("looped") && j["looped"].is_boolean()) track.looped = j["looped"].get<bool>();
-
-        ReadNumber(j, "earningsMultiplier", track.earningsMultiplier, true, errors);
-        ReadNumber(j, "speedMultiplier", track.speedMultiplier, true, errors);
-        ReadNumber(j, "carScaleFactor", track.carScaleFactor, true, errors);
-        ReadNumber(j, "arcLengthCorrectiveMultiplier", track.arcLengthCorrectiveMultiplier, true, errors);
-        ReadNumber(j, "draftBoostDecayCorrection", track.draftBoostDecayCorrection, true, errors);
-        ReadNumber(j, "carSchedulingCorrection", track.carSchedulingCorrection, true, errors);
-        ReadNumber(j, "draftLengthMultiplier", track.draftLengthMultiplier, true, errors);
-        ReadNumber(j, "roadWidth", track.roadWidth, true, errors);
-
-        for (const char* key : {"lapLineArcLength", "dioramaEnterArcLength", "dioramaExitArcLength"}) {
-            if (!j.contains(key) || !j[key].is_number()) {
-                errors.push_back(fmt::format("has no \"{}\"; refused", key));
-                usable = false;
-            }
-        }
-        if (usable) {
-            track.lapLineArcLength = j["lapLineArcLength"].get<float>();
-            track.dioramaEnterArcLength = j["dioramaEnterArcLength"].get<float>();
-            track.dioramaExitArcLength = j["dioramaExitArcLength"].get<float>();
-        }
-
-        if (j.contains("finishLine")) {
-            if (const auto pose = ReadPose(j["finishLine"]))
-                track.finishLine = *pose;
-            else
-                errors.push_back("\"finishLine\" is not a position and a rotation; it stands at the origin");
-        }
-        if (j.contains("cameraAngles") && j["cameraAngles"].is_array()) {
-            for (size_t i = 0; i < j["cameraAngles"].size(); ++i) {
-                const auto& angle = j["cameraAngles"][i];
-                const auto pose = ReadPose(angle);
-                if (!pose) {
-                    errors.push_back(
-                        fmt::format("camera angle {} is not a position and a rotation; skipped", i));
-                    continue;
-                }
-                std::string name = angle.contains("name") && angle["name"].is_string()
-                                       ? angle["name"].get<std::string>()
-                                       : fmt::format("Angle{}", i);
-                track.cameraAngles.push_back({std::move(name), *pose});
-            }
-        }
-        if (track.cameraAngles.empty()) errors.push_back("has no camera angles");
-
-        if (j.contains("controlPoints") && j["controlPoints"].is_array()) {
-            for (const auto& point : j["controlPoints"])
-                if (const auto v = ReadVector(point)) track.controlPoints.push_back(*v);
-        }
-        if (track.controlPoints.empty()) errors.push_back("has no control points; races will not steer");
-
-        usable = ReadTables(j, "forward", track.forward, errors) && usable;
-        usable = ReadTables(j, "reverse", track.reverse, errors) && usable;
-        if (usable) usable = Validate(track, errors);
-    }
-
-    for (std::string& line : errors) {
-        line = fmt::format("{}: {}", sourceName, line);
-        engine::LogSink::Error(line);
-    }
-    result.errors = std::move(errors);
-    if (usable) result.track = std::move(track);
-    return result;
+    engine::LoadReport report{std::string(sourceName)};
+    const std::optional<engine::Json> json = engine::ParseJsonText(jsonText, report);
+    return Read(json, report);
 }
 
 TrackLoadResult TrackLibrary::Load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        TrackLoadResult result;
-        result.errors.push_back(fmt::format("{}: cannot be read; refused", file.string()));
-        engine::LogSink::Error(result.errors.back());
-        return result;
+    engine::LoadReport report{file.string()};
+    const std::optional<engine::Json> json = engine::ReadJsonFile(file.string(), report);
+    return Read(json, report);
+}
+
+TrackLoadResult TrackLibrary::Read(const std::optional<engine::Json>& json, engine::LoadReport& report) {
+    TrackLoadResult result;
+    std::optional<TrackData> track = json ? ReadTrack(engine::RootEntry(*json, report)) : std::nullopt;
+    report.Log();
+    result.errors = report.errors;
+    result.errors.insert(result.errors.end(), report.warnings.begin(), report.warnings.end());
+    if (track && report.ok()) result.track = std::move(track);
+    return result;
+}
+
+std::optional<TrackData> TrackLibrary::ReadTrack(const engine::JsonEntry& j) {
+    if (!j.IsObject()) {
+        j.Error("is not a JSON object");
+        return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), file.string());
+    TrackData track;
+    const engine::Json& root = j.value();
+    if (root.contains("index") && root["index"].is_number_integer()) track.index = root["index"].get<int>();
+    if (root.contains("name") && root["name"].is_string()) track.name = root["name"].get<std::string>();
+    if (track.name.empty()) track.name = fmt::format("Track{}", track.index);
+    if (root.contains("looped") && root["looped"].is_boolean()) track.looped = root["looped"].get<bool>();
+    ReadTuning(j, track);
+
+    const auto lap = j.Number("lapLineArcLength");
+    const auto enter = j.Number("dioramaEnterArcLength");
+    const auto exit = j.Number("dioramaExitArcLength");
+    if (lap && enter && exit) {
+        track.lapLineArcLength = static_cast<float>(*lap);
+        track.dioramaEnterArcLength = static_cast<float>(*enter);
+        track.dioramaExitArcLength = static_cast<float>(*exit);
+    }
+    ReadDiorama(j, track);
+
+    if (const auto points = j.OptionalList("controlPoints"))
+        for (const engine::Json& point : points->value())
+            if (const auto v = ReadVector(point)) track.controlPoints.push_back(*v);
+    if (track.controlPoints.empty()) j.Warning("has no control points; races will not steer");
+
+    const bool forward = ReadTables(j, "forward", track.forward);
+    const bool reverse = ReadTables(j, "reverse", track.reverse);
+    if (!forward || !reverse || !j.report().ok()) return std::nullopt;
+
+    std::vector<std::string> lines;
+    const bool usable = Validate(track, lines);
+    for (const std::string& line : lines) {
+        if (usable)
+            j.Warning(line);
+        else
+            j.Error(line);
+    }
+    if (!usable) return std::nullopt;
+    return track;
 }
 
 std::string TrackLibrary::ToJsonText(const TrackData& track) {

@@ -5,11 +5,11 @@
 // car is refused and a plain stand-in loop takes its index; marks too near the loop's start or outside
 // it are clamped. Every fault is one clear log line.
 
+#include "engine/data/JsonReader.h"
 #include "engine/math/Math.h"
 #include "game/track/Spline.h"
 
 #include <filesystem>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +28,20 @@ struct TrackCameraAngle {
     TrackPose pose;
 };
 
-struct TrackData {
+// A track's gameplay numbers, one set shared by its source, its baked file and its scene object.
+struct TrackTuning {
+    double earningsMultiplier = 1;           // lap coins, offline coins and the earnings read-out
+    float speedMultiplier = 25;              // every car's speed on this track
+    float carScaleFactor = 1;                // uniform scale of cars on this track
+    float arcLengthCorrectiveMultiplier = 1; // a car's measured distance to its front axle, in arc length
+    // Race tuning.
+    float draftBoostDecayCorrection = 1;
+    float carSchedulingCorrection = 1;
+    float draftLengthMultiplier = 1;
+    float roadWidth = 1; // metres, for drawing the road
+};
+
+struct TrackData : TrackTuning {
     // Seven tracks, index 0..6.
     static constexpr int TRACK_COUNT = 7;
     static constexpr int MIN_TABLE_ENTRIES = 2;
@@ -43,16 +56,6 @@ struct TrackData {
     std::vector<engine::Vector3> controlPoints; // track-local
     SplineTables forward;
     SplineTables reverse;
-
-    // Gameplay numbers.
-    double earningsMultiplier = 1;
-    float speedMultiplier = 25;
-    float carScaleFactor = 1;
-    float arcLengthCorrectiveMultiplier = 1;
-    float draftBoostDecayCorrection = 1;
-    float carSchedulingCorrection = 1;
-    float draftLengthMultiplier = 1;
-    float roadWidth = 1; // metres, for drawing the road
 
     // Marks, as forward arc lengths.
     float lapLineArcLength = 0;
@@ -113,6 +116,9 @@ class TrackLibrary {
     static const std::vector<std::string>& TrackErrors();
 
   private:
+    static TrackLoadResult Read(const std::optional<engine::Json>& json, engine::LoadReport& report);
+    static std::optional<TrackData> ReadTrack(const engine::JsonEntry& root);
+
     static const bool _resetRegistered;
 };
 

@@ -315,6 +315,54 @@ TEST_F(TrackDataTest, ValidationRefusesUndrivableTablesAndClampsMarks) {
     EXPECT_TRUE(none.empty());
 }
 
+TEST_F(TrackDataTest, MalformedSourcesAreRefusedWithALineNotACrash) {
+    const fs::path file = TrackLibrary::TracksDir() / "source" / TrackLibrary::FileName(0);
+    std::ifstream in(file);
+    const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto edited = [&](const std::function<void(nlohmann::json&)>& edit) {
+        nlohmann::json j = nlohmann::json::parse(good);
+        edit(j);
+        return j.dump();
+    };
+    std::string overflow = good;
+    const size_t at = overflow.find("\"speedMultiplier\":");
+    ASSERT_NE(at, std::string::npos);
+    overflow.insert(overflow.find(':', at) + 1, " 1e400, \"_was\":");
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"not JSON", "{ \"controlPoints\": [", "source.json: is not valid JSON"},
+        {"a number beyond a double", overflow, "source.json: is not valid JSON"},
+        {"a list", "[1]", "source.json: is not a JSON object"},
+        {"no lap line", edited([](nlohmann::json& j) { j.erase("lapLine"); }), "'lapLine' is missing"},
+        {"a bad control point", edited([](nlohmann::json& j) {
+             j["controlPoints"][2] = {1, "x", 3};
+         }),
+         "control point 2: it is not three numbers"},
+        {"a control point beyond a float",
+         edited([](nlohmann::json& j) { j["controlPoints"][1][0] = 1e300; }),
+         "control point 1: it is beyond the range of a float"},
+        {"a bad camera direction", edited([](nlohmann::json& j) { j["cameraAngles"][0]["direction"] = 3; }),
+         "camera angle 0: 'direction' is not three numbers"},
+        {"a misspelt field", edited([](nlohmann::json& j) { j["roadWdith"] = 3; }),
+         "unknown field 'roadWdith'"},
+    };
+    std::vector<std::string> none;
+    ASSERT_TRUE(TrackBaker::ParseSource(good, "source.json", none));
+    EXPECT_TRUE(none.empty()) << none.front();
+    for (const Case& c : cases) {
+        std::vector<std::string> errors;
+        std::optional<TrackSource> source;
+        EXPECT_NO_THROW(source = TrackBaker::ParseSource(c.text, "source.json", errors)) << c.name;
+        EXPECT_FALSE(source) << c.name;
+        EXPECT_TRUE(HasLine(errors, c.fragment))
+            << c.name << ": " << (errors.empty() ? "no line" : errors[0]);
+    }
+}
+
 TEST_F(TrackDataTest, MalformedFilesAreRefusedWithALineNotACrash) {
     const std::string good = TrackLibrary::ToJsonText(BakedCircle());
     auto without = [&](const std::string& key) {
@@ -327,6 +375,11 @@ TEST_F(TrackDataTest, MalformedFilesAreRefusedWithALineNotACrash) {
         edit(j);
         return j.dump();
     };
+    // The file as the baker writes it, with one number no double holds.
+    std::string overflow = good;
+    const size_t at = overflow.find("\"speedMultiplier\": ");
+    ASSERT_NE(at, std::string::npos);
+    overflow.replace(at, overflow.find(',', at) - at, "\"speedMultiplier\": 1e400");
     struct Case {
         const char* name;
         std::string text;
@@ -336,6 +389,7 @@ TEST_F(TrackDataTest, MalformedFilesAreRefusedWithALineNotACrash) {
     };
     const Case cases[] = {
         {"not JSON", "{ \"forward\": [", false, "not valid JSON", nullptr},
+        {"a number beyond a double", overflow, false, "tracks/test.json: is not valid JSON", nullptr},
         {"a list", "[1, 2]", false, "not a JSON object", nullptr},
         {"no lap line", without("lapLineArcLength"), false, "lapLineArcLength", nullptr},
         {"no reverse table", without("reverse"), false, "\"reverse\"", nullptr},
