@@ -1,18 +1,15 @@
 #include "engine/anim/AnimationLibrary.h"
 
 #include "engine/core/Runtime.h"
+#include "engine/data/JsonReader.h"
 #include "engine/platform/Log.h"
 
 #include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace pitlane::engine {
-
-using Json = nlohmann::ordered_json;
 
 namespace {
 
@@ -36,17 +33,16 @@ bool IsReservedKey(const std::string& key) {
     return !key.empty() && key[0] == '_';
 }
 
-// Collects error lines; each one names the file and the entry it is about.
+// The data reader's report with the checks this file needs on top: every line names the file and the
+// entry it is about, and an unknown field is an error here (a typo would silently drop an event).
 class Checker {
   public:
-    explicit Checker(std::string source) : _source(std::move(source)) {}
+    explicit Checker(std::string source) : _report(std::move(source)) {}
 
-    void Error(const std::string& where, const std::string& what) {
-        _errors.push_back(where.empty() ? fmt::format("{}: {}", _source, what)
-                                        : fmt::format("{}: {}: {}", _source, where, what));
-    }
-    size_t count() const { return _errors.size(); }
-    std::vector<std::string> Take() { return std::move(_errors); }
+    LoadReport& report() { return _report; }
+    void Error(const std::string& where, const std::string& what) { _report.Error(where, what); }
+    size_t count() const { return _report.errors.size(); }
+    std::vector<std::string> Take() { return std::move(_report.errors); }
 
     // Reports keys of obj outside the allowed set (keys starting with '_' are notes and allowed).
     void OnlyKeys(const Json& obj, const std::string& where,
@@ -82,8 +78,7 @@ class Checker {
     }
 
   private:
-    std::string _source;
-    std::vector<std::string> _errors;
+    LoadReport _report;
 };
 
 std::optional<AnimatorParameterType> ParameterTypeOf(const std::string& name) {
@@ -458,9 +453,10 @@ int AnimatorControllerDef::FindParameter(std::string_view parameterName) const {
 AnimationLoadResult AnimationLibrary::Parse(std::string_view jsonText, std::string_view sourceName) {
     auto library = std::make_shared<AnimationLibrary>();
     Checker check{std::string(sourceName)};
-    Json root = Json::parse(jsonText, nullptr, false);
-    if (root.is_discarded()) {
-        check.Error("", "not valid JSON");
+    const std::optional<Json> parsed = ParseJsonText(jsonText, check.report());
+    const Json root = parsed.value_or(Json());
+    if (!parsed) {
+        // The reader has said why.
     } else if (!root.is_object()) {
         check.Error("", "the top level must be an object with \"clips\" and \"controllers\"");
     } else {
@@ -495,15 +491,14 @@ AnimationLoadResult AnimationLibrary::Parse(std::string_view jsonText, std::stri
 }
 
 AnimationLoadResult AnimationLibrary::Load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        std::string line = fmt::format("{}: cannot open the animation file", file.string());
-        LogSink::Error(line);
-        return AnimationLoadResult{std::make_shared<AnimationLibrary>(), {line}};
+    LoadReport report{file.string()};
+    const std::optional<std::string> text = ReadTextFile(file.string(), report);
+    if (!text) {
+        report.errors = {fmt::format("{}: cannot open the animation file", file.string())};
+        report.Log();
+        return AnimationLoadResult{std::make_shared<AnimationLibrary>(), report.errors};
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), file.filename().string());
+    return Parse(*text, file.filename().string());
 }
 
 const std::shared_ptr<const AnimationLibrary>& AnimationLibrary::Default() {

@@ -64,7 +64,7 @@ std::optional<Json> ParseJsonText(std::string_view text, LoadReport& report) {
     return std::nullopt;
 }
 
-std::optional<Json> ReadJsonFile(const std::string& path, LoadReport& report) {
+std::optional<std::string> ReadTextFile(const std::string& path, LoadReport& report) {
     if (report.source.empty()) report.source = path;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -77,7 +77,13 @@ std::optional<Json> ReadJsonFile(const std::string& path, LoadReport& report) {
         report.Error("", "could not be read");
         return std::nullopt;
     }
-    return ParseJsonText(buffer.str(), report);
+    return buffer.str();
+}
+
+std::optional<Json> ReadJsonFile(const std::string& path, LoadReport& report) {
+    const std::optional<std::string> text = ReadTextFile(path, report);
+    if (!text) return std::nullopt;
+    return ParseJsonText(*text, report);
 }
 
 bool JsonEntry::Has(std::string_view field) const {

@@ -32,6 +32,8 @@ struct LoadReport {
     std::string Text() const;
 };
 
+// A file's bytes; nullopt (with a report line) when it cannot be read.
+std::optional<std::string> ReadTextFile(const std::string& path, LoadReport& report);
 // Reads and parses a file; nullopt (with a report line) when it cannot be read or parsed.
 std::optional<Json> ReadJsonFile(const std::string& path, LoadReport& report);
 // Parses text; `report.source` names where it came from.

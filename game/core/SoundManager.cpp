@@ -1,14 +1,12 @@
 #include "game/core/SoundManager.h"
 
 #include "engine/core/Runtime.h"
+#include "engine/data/JsonReader.h"
 #include "engine/platform/Log.h"
 #include "game/core/ZeltPlayerPrefs.h"
 
 #include <cmath>
 #include <fmt/format.h>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace pitlane::game {
 
@@ -24,22 +22,73 @@ void ExposeParameters(engine::AudioMixer& mixer) {
 const bool g_resetRegistered = engine::RegisterProcessReset([] { g_fallbackMixer = engine::AudioMixer(); });
 
 // Reads {"clip": id, "length": seconds} into clip; false (with an error) when it is malformed.
-bool ReadClip(const nlohmann::json& value, const std::string& where, engine::AudioClip& clip,
-              std::vector<std::string>& errors) {
+bool ReadClip(const engine::JsonEntry& e, engine::AudioClip& clip) {
+    const engine::Json& value = e.value();
     if (!value.is_object() || !value.contains("clip") || !value["clip"].is_string() ||
         value["clip"].get<std::string>().empty()) {
-        errors.push_back(fmt::format("{}: 'clip' must name a sound", where));
+        e.Error("'clip' must name a sound");
         return false;
     }
     if (!value.contains("length") || !value["length"].is_number() ||
         !std::isfinite(value["length"].get<double>()) || value["length"].get<double>() <= 0) {
-        errors.push_back(fmt::format("{}: 'length' must be a number of seconds above 0", where));
+        e.Error("'length' must be a number of seconds above 0");
         return false;
     }
     clip.id = value["clip"].get<std::string>();
     clip.length = value["length"].get<float>();
     return true;
 }
+
+void ReadSounds(const engine::JsonEntry& root, SoundTable& table) {
+    const engine::Json& json = root.value();
+    if (!json.contains("sounds") || !json["sounds"].is_array()) {
+        root.Error("'sounds' must be a list");
+        return;
+    }
+    bool seen[GAME_SOUND_COUNT] = {};
+    const engine::JsonEntry list(json["sounds"], "", root.report());
+    for (const engine::JsonEntry& item : list.Items("sound")) {
+        std::optional<GameSound> id;
+        if (item.IsObject() && item.value().contains("id") && item.value()["id"].is_string())
+            id = ParseGameSound(item.value()["id"].get<std::string>());
+        if (!id) {
+            item.Error("'id' must name one of the game's sound ids");
+            continue;
+        }
+        const engine::JsonEntry named(item.value(), fmt::format("{} ({})", item.where(), GameSoundName(*id)),
+                                      root.report());
+        GameSoundEntry entry{*id, {}};
+        if (!ReadClip(named, entry.soundClip)) continue;
+        seen[static_cast<int>(*id)] = true;
+        table.sounds.push_back(std::move(entry));
+    }
+    for (int i = 0; i < GAME_SOUND_COUNT; ++i)
+        if (!seen[i])
+            root.Error(fmt::format("sound id {} has no clip", GAME_SOUND_NAMES[static_cast<size_t>(i)]));
+}
+
+void ReadMusic(const engine::JsonEntry& root, SoundTable& table) {
+    const engine::Json& json = root.value();
+    if (!json.contains("music") || !json["music"].is_object()) {
+        root.Error("'music' must be an object of track: clip");
+        return;
+    }
+    const std::pair<const char*, engine::AudioClip*> tracks[] = {
+        {"mainMusic", &table.mainMusic},
+        {"speedBoostMusic", &table.speedBoostMusic},
+        {"raceMusic", &table.raceMusic},
+        {"raceMusicFail", &table.raceMusicFail},
+        {"raceMusicSucceed", &table.raceMusicSucceed},
+    };
+    for (const auto& [name, clip] : tracks) {
+        const std::string where = fmt::format("music track '{}'", name);
+        if (!json["music"].contains(name))
+            root.Error(where + " is missing");
+        else
+            ReadClip(engine::JsonEntry(json["music"][name], where, root.report()), *clip);
+    }
+}
+
 } // namespace
 
 engine::AudioMixer* EnsureGameMixer() {
@@ -60,76 +109,31 @@ engine::AudioMixer* EnsureGameMixer() {
 // ---- the sound table ----
 
 SoundTable SoundTable::Parse(std::string_view jsonText, std::string_view sourceName) {
-    SoundTable table;
-    auto& errors = table.errors;
-    const nlohmann::json root = nlohmann::json::parse(jsonText, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
-        errors.push_back("not a JSON object with \"sounds\" and \"music\"");
-    } else {
-        if (!root.contains("sounds") || !root["sounds"].is_array()) {
-            errors.push_back("'sounds' must be a list");
-        } else {
-            bool seen[GAME_SOUND_COUNT] = {};
-            const auto& list = root["sounds"];
-            for (size_t i = 0; i < list.size(); ++i) {
-                const auto& item = list[i];
-                std::string where = fmt::format("sound {}", i + 1);
-                std::optional<GameSound> id;
-                if (item.is_object() && item.contains("id") && item["id"].is_string())
-                    id = ParseGameSound(item["id"].get<std::string>());
-                if (!id) {
-                    errors.push_back(fmt::format("{}: 'id' must name one of the game's sound ids", where));
-                    continue;
-                }
-                where = fmt::format("{} ({})", where, GameSoundName(*id));
-                GameSoundEntry entry{*id, {}};
-                if (!ReadClip(item, where, entry.soundClip, errors)) continue;
-                seen[static_cast<int>(*id)] = true;
-                table.sounds.push_back(std::move(entry));
-            }
-            for (int i = 0; i < GAME_SOUND_COUNT; ++i)
-                if (!seen[i])
-                    errors.push_back(
-                        fmt::format("sound id {} has no clip", GAME_SOUND_NAMES[static_cast<size_t>(i)]));
-        }
-        if (!root.contains("music") || !root["music"].is_object()) {
-            errors.push_back("'music' must be an object of track: clip");
-        } else {
-            const auto& music = root["music"];
-            const std::pair<const char*, engine::AudioClip*> tracks[] = {
-                {"mainMusic", &table.mainMusic},
-                {"speedBoostMusic", &table.speedBoostMusic},
-                {"raceMusic", &table.raceMusic},
-                {"raceMusicFail", &table.raceMusicFail},
-                {"raceMusicSucceed", &table.raceMusicSucceed},
-            };
-            for (const auto& [name, clip] : tracks) {
-                if (!music.contains(name))
-                    errors.push_back(fmt::format("music track '{}' is missing", name));
-                else
-                    ReadClip(music[name], fmt::format("music track '{}'", name), *clip, errors);
-            }
-        }
-    }
-    for (auto& line : errors) {
-        line = fmt::format("{}: {}", sourceName, line);
-        engine::LogSink::Error(line);
-    }
-    return table;
+    engine::LoadReport report{std::string(sourceName)};
+    return Read(engine::ParseJsonText(jsonText, report), report);
 }
 
 SoundTable SoundTable::Load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        SoundTable table;
-        table.errors.push_back(
-            fmt::format("{}: cannot open the sound table; the game plays no sound", file.string()));
-        engine::LogSink::Error(table.errors.back());
-        return table;
+    engine::LoadReport report{file.filename().string()};
+    const auto json = engine::ReadJsonFile(file.string(), report);
+    if (!json) report.errors.back() += "; the game plays no sound";
+    return Read(json, report);
+}
+
+SoundTable SoundTable::Read(const std::optional<engine::Json>& json, engine::LoadReport& report) {
+    SoundTable table;
+    if (json) {
+        const engine::JsonEntry root = engine::RootEntry(*json, report);
+        if (!root.IsObject()) {
+            root.Error("is not a JSON object with \"sounds\" and \"music\"");
+        } else {
+            ReadSounds(root, table);
+            ReadMusic(root, table);
+        }
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), file.filename().string());
+    report.Log();
+    table.errors = report.errors;
+    return table;
 }
 
 // ---- the manager ----

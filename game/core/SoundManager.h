@@ -3,11 +3,13 @@
 // "MasterVolume". Also reads the sound table of the assets (the 40 effect clips and the five music
 // tracks) and provides the game's audio mixer.
 
+#include "engine/data/JsonReader.h"
 #include "engine/platform/Audio.h"
 #include "game/core/GameSound.h"
 #include "game/core/Singleton.h"
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -45,6 +47,8 @@ struct SoundTable {
     static SoundTable Parse(std::string_view jsonText, std::string_view sourceName = FILE_NAME);
     // A file that cannot be read gives an empty table and an error.
     static SoundTable Load(const std::filesystem::path& file);
+    // The table of a parsed file (none: it could not be read); every line is logged.
+    static SoundTable Read(const std::optional<engine::Json>& json, engine::LoadReport& report);
 };
 
 class SoundManager : public Singleton<SoundManager> {

@@ -1,5 +1,6 @@
 #include "game/garage/CarTemplates.h"
 
+#include "engine/data/JsonReader.h"
 #include "engine/platform/Log.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
@@ -9,10 +10,7 @@
 #include "game/track/TrailEffect.h"
 
 #include <fmt/format.h>
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 
 namespace pitlane::garage {
 
@@ -50,79 +48,74 @@ std::optional<engine::Color> ParseHexColor(const std::string& text) {
     return engine::Color{channels[0], channels[1], channels[2], channels[3]};
 }
 
-// One record, or the reason it cannot be used.
-std::optional<CarTemplateData> ParseRecord(const nlohmann::json& j, std::string& fault) {
-    if (!j.is_object()) {
-        fault = "is not an object";
+// A list of `count` numbers in (0, max]; the error names the field and what it must hold.
+std::optional<std::vector<float>> ReadSizes(const engine::JsonEntry& e, const char* field, size_t count,
+                                            double max, const char* what) {
+    const engine::Json& v = e.value()[field];
+    bool ok = v.is_array() && v.size() == count;
+    for (size_t i = 0; ok && i < count; ++i)
+        ok = v[i].is_number() && v[i].get<double>() > 0 && v[i].get<double>() <= max;
+    if (!ok) {
+        e.Error(fmt::format("'{}' must be {}", field, what));
         return std::nullopt;
     }
+    std::vector<float> sizes;
+    for (const auto& n : v)
+        sizes.push_back(n.get<float>());
+    return sizes;
+}
+
+std::optional<engine::Color> ReadColor(const engine::JsonEntry& e, const char* field) {
+    const auto text = e.Text(field);
+    if (!text) return std::nullopt;
+    const auto color = ParseHexColor(*text);
+    if (!color) e.Error(fmt::format("'{}' must be #RRGGBB or #RRGGBBAA (is '{}')", field, *text));
+    return color;
+}
+
+// One record; nullopt at its first fault, which is the one line reported for it.
+std::optional<CarTemplateData> ReadRecord(const engine::JsonEntry& e) {
+    if (!e.ExpectObject()) return std::nullopt;
     CarTemplateData data;
-    if (!j.contains("level") || !j["level"].is_number_integer()) {
-        fault = "has no whole-number \"level\"";
-        return std::nullopt;
-    }
-    data.level = j["level"].get<int>();
-    if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty()) {
-        fault = "has no \"name\" text key";
-        return std::nullopt;
-    }
-    data.nameKey = j["name"].get<std::string>();
-    if (!j.contains("color") || !j["color"].is_string()) {
-        fault = "has no \"color\"";
-        return std::nullopt;
-    }
-    const auto color = ParseHexColor(j["color"].get<std::string>());
-    if (!color) {
-        fault = "has a \"color\" that is not #RRGGBB or #RRGGBBAA";
-        return std::nullopt;
-    }
+    const auto level = e.Integer("level", engine::Range::Between(0, 1e6));
+    if (!level) return std::nullopt;
+    data.level = static_cast<int>(*level);
+    const auto name = e.Text("name");
+    if (!name) return std::nullopt;
+    data.nameKey = *name;
+    const auto color = ReadColor(e, "color");
+    if (!color) return std::nullopt;
     data.color = *color;
-    if (!j.contains("icon") || !j["icon"].is_string() || j["icon"].get<std::string>().empty()) {
-        fault = "has no \"icon\" sprite id";
-        return std::nullopt;
+    const auto icon = e.Text("icon");
+    if (!icon) return std::nullopt;
+    data.icon = *icon;
+    data.iconFade = data.icon + "_fade";
+    if (e.Has("iconFade")) {
+        const auto fade = e.Text("iconFade");
+        if (!fade) return std::nullopt;
+        data.iconFade = *fade;
     }
-    data.icon = j["icon"].get<std::string>();
-    if (j.contains("iconFade")) {
-        if (!j["iconFade"].is_string() || j["iconFade"].get<std::string>().empty()) {
-            fault = "has an \"iconFade\" that is not a sprite id";
-            return std::nullopt;
-        }
-        data.iconFade = j["iconFade"].get<std::string>();
-    } else {
-        data.iconFade = data.icon + "_fade";
+    if (e.Has("box")) {
+        const auto box = ReadSizes(e, "box", 3, 99.999, "three sizes above 0 and below 100");
+        if (!box) return std::nullopt;
+        data.boxSize = engine::Vector3((*box)[0], (*box)[1], (*box)[2]);
     }
-    if (j.contains("box")) {
-        const auto& box = j["box"];
-        bool ok = box.is_array() && box.size() == 3;
-        for (size_t i = 0; ok && i < 3; ++i)
-            ok = box[i].is_number() && box[i].get<double>() > 0 && box[i].get<double>() < 100;
-        if (!ok) {
-            fault = "has a \"box\" that is not three sizes above 0";
-            return std::nullopt;
-        }
-        data.boxSize = engine::Vector3(box[0].get<float>(), box[1].get<float>(), box[2].get<float>());
+    if (e.Has("tire")) {
+        const auto tire =
+            ReadSizes(e, "tire", 2, MAX_TIRE_SIZE, "a radius and a width above 0 and at most 2");
+        if (!tire) return std::nullopt;
+        data.tireRadius = (*tire)[0];
+        data.tireWidth = (*tire)[1];
     }
-    if (j.contains("tire")) {
-        const auto& tire = j["tire"];
-        bool ok = tire.is_array() && tire.size() == 2;
-        for (size_t i = 0; ok && i < 2; ++i)
-            ok = tire[i].is_number() && tire[i].get<double>() > 0 && tire[i].get<double>() <= MAX_TIRE_SIZE;
-        if (!ok) {
-            fault = "has a \"tire\" that is not a radius and a width above 0 and at most 2";
-            return std::nullopt;
-        }
-        data.tireRadius = tire[0].get<float>();
-        data.tireWidth = tire[1].get<float>();
-    }
-    if (j.contains("trail")) {
-        const auto& trail = j["trail"];
+    if (e.Has("trail")) {
+        const engine::Json& trail = e.value()["trail"];
         std::optional<engine::Color> head, tail;
         if (trail.is_array() && trail.size() == 2 && trail[0].is_string() && trail[1].is_string()) {
             head = ParseHexColor(trail[0].get<std::string>());
             tail = ParseHexColor(trail[1].get<std::string>());
         }
         if (!head || !tail) {
-            fault = "has a \"trail\" that is not two colours (head, tail) as #RRGGBB or #RRGGBBAA";
+            e.Error("'trail' must be two colours (head, tail) as #RRGGBB or #RRGGBBAA");
             return std::nullopt;
         }
         data.trailHead = *head;
@@ -131,14 +124,35 @@ std::optional<CarTemplateData> ParseRecord(const nlohmann::json& j, std::string&
         data.trailHead = engine::Lerp(data.color, engine::Color::White(), TRAIL_HEAD_LIGHTEN).WithAlpha(1);
         data.trailTail = data.color.WithAlpha(0);
     }
-    if (j.contains("spoiler")) {
-        if (!j["spoiler"].is_boolean()) {
-            fault = "has a \"spoiler\" that is not true or false";
-            return std::nullopt;
-        }
-        data.spoiler = j["spoiler"].get<bool>();
-    }
+    const auto spoiler = e.Bool("spoiler", false);
+    if (!spoiler) return std::nullopt;
+    data.spoiler = *spoiler;
+    e.OnlyKeys({"level", "name", "color", "icon", "iconFade", "box", "tire", "trail", "spoiler"});
     return data;
+}
+
+// The records in order; the first bad one ends the list (later levels would break "record i is level i").
+void ReadCatalogue(const engine::JsonEntry& root, CarCatalogue& catalogue) {
+    if (!root.IsObject() || !root.Has("cars") || !root.value()["cars"].is_array()) {
+        root.Error("no \"cars\" list; no car templates loaded");
+        return;
+    }
+    const engine::JsonEntry list(root.value()["cars"], "", root.report());
+    for (const engine::JsonEntry& item : list.Items("template", true)) {
+        const size_t i = catalogue.cars.size();
+        auto record = ReadRecord(item);
+        if (record && record->level != static_cast<int>(i)) {
+            item.Error(fmt::format("has level {} (template i must have level i)", record->level));
+            record.reset();
+        }
+        if (!record) {
+            std::string& line = root.report().errors.back();
+            line += fmt::format("; templates from {} on are not used", i);
+            return;
+        }
+        catalogue.cars.push_back(std::move(*record));
+    }
+    if (catalogue.cars.empty()) root.Error("the \"cars\" list is empty");
 }
 
 engine::GameObject* AddPart(const std::string& name, engine::Transform* parent,
@@ -223,51 +237,27 @@ const CarTemplateData* CarCatalogue::Find(int carLevel) const {
 }
 
 CarCatalogue CarCatalogue::Parse(std::string_view jsonText, std::string_view sourceName) {
-    CarCatalogue catalogue;
-    auto fail = [&](std::string line) {
-        line = fmt::format("{}: {}", sourceName, line);
-        engine::LogSink::Error(line);
-        catalogue.errors.push_back(std::move(line));
-    };
-
-    nlohmann::json root = nlohmann::json::parse(jsonText, nullptr, false);
-    if (root.is_discarded()) {
-        fail("not valid JSON; no car templates loaded");
-        return catalogue;
-    }
-    const nlohmann::json* list = nullptr;
-    if (root.is_object() && root.contains("cars")) list = &root["cars"];
-    if (!list || !list->is_array()) {
-        fail("no \"cars\" list; no car templates loaded");
-        return catalogue;
-    }
-    for (size_t i = 0; i < list->size(); ++i) {
-        std::string fault;
-        auto record = ParseRecord((*list)[i], fault);
-        if (record && record->level != static_cast<int>(i))
-            fault = fmt::format("has level {} (template i must have level i)", record->level);
-        if (!fault.empty()) {
-            fail(fmt::format("template {} {}; templates from {} on are not used", i, fault, i));
-            break;
-        }
-        catalogue.cars.push_back(std::move(*record));
-    }
-    if (catalogue.cars.empty() && catalogue.errors.empty()) fail("the \"cars\" list is empty");
-    return catalogue;
+    engine::LoadReport report{std::string(sourceName)};
+    const auto json = engine::ParseJsonText(jsonText, report);
+    return Read(json, report);
 }
 
 CarCatalogue CarCatalogue::Load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        CarCatalogue catalogue;
-        std::string line = fmt::format("{}: cannot be read; no car templates loaded", file.string());
-        engine::LogSink::Error(line);
-        catalogue.errors.push_back(std::move(line));
-        return catalogue;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), file.string());
+    engine::LoadReport report{file.string()};
+    const auto json = engine::ReadJsonFile(file.string(), report);
+    return Read(json, report);
+}
+
+CarCatalogue CarCatalogue::Read(const std::optional<engine::Json>& json, engine::LoadReport& report) {
+    CarCatalogue catalogue;
+    if (json)
+        ReadCatalogue(engine::RootEntry(*json, report), catalogue);
+    else
+        report.errors.back() += "; no car templates loaded";
+    report.Log();
+    catalogue.errors = report.errors;
+    catalogue.errors.insert(catalogue.errors.end(), report.warnings.begin(), report.warnings.end());
+    return catalogue;
 }
 
 std::string CarTemplates::PrefabName(int carLevel) {

@@ -6,6 +6,7 @@
 // exhaust point; with them the boost-trail and exhaust-dust effect templates.
 
 #include "engine/core/Runtime.h"
+#include "engine/data/JsonReader.h"
 #include "engine/math/Math.h"
 #include "game/garage/MergeableObjectFactory.h"
 
@@ -45,6 +46,8 @@ struct CarCatalogue {
     const CarTemplateData* Find(int level) const;
 
     static CarCatalogue Parse(std::string_view jsonText, std::string_view sourceName = FILE_NAME);
+    // The catalogue of a parsed file (none: it could not be read); every line is logged.
+    static CarCatalogue Read(const std::optional<engine::Json>& json, engine::LoadReport& report);
     // A file that cannot be read gives an empty catalogue and an error.
     static CarCatalogue Load(const std::filesystem::path& file);
 };

@@ -1,18 +1,16 @@
 #include "game/garage/MergeLayoutTable.h"
 
+#include "engine/data/JsonReader.h"
 #include "engine/platform/Log.h"
 
 #include <algorithm>
 #include <fmt/format.h>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace pitlane::garage {
 
 namespace {
 
-using Json = nlohmann::json;
+using Json = engine::Json;
 
 bool ReadNumber(const Json& j, const char* key, float& out) {
     if (!j.contains(key) || !j[key].is_number()) return false;
@@ -76,50 +74,40 @@ int MergeLayoutTable::MaxSlots() const {
 }
 
 MergeLayoutTable MergeLayoutTable::Parse(std::string_view jsonText, std::string_view sourceName) {
-    MergeLayoutTable table;
-    auto fail = [&](const std::string& text) {
-        std::string line = fmt::format("{}: {}", sourceName, text);
-        engine::LogSink::Error(line);
-        table.errors.push_back(std::move(line));
-    };
-    Json root;
-    try {
-        root = Json::parse(jsonText);
-    } catch (const std::exception& e) {
-        fail(std::string("not valid JSON: ") + e.what());
-        return table;
-    }
-    if (!root.is_object() || !root.contains("layouts") || !root["layouts"].is_array()) {
-        fail("has no \"layouts\" array");
-        return table;
-    }
-    size_t index = 0;
-    for (const Json& entry : root["layouts"]) {
-        MergeLayoutDef def;
-        std::string fault = ReadLayout(entry, def);
-        if (fault.empty() && table.Find(def.numSpaces))
-            fault = fmt::format("serves {} spaces like an earlier layout", def.numSpaces);
-        if (fault.empty())
-            table.layouts.push_back(std::move(def));
-        else
-            fail(fmt::format("layout {} {}; left out", index, fault));
-        ++index;
-    }
-    return table;
+    engine::LoadReport report{std::string(sourceName)};
+    const auto json = engine::ParseJsonText(jsonText, report);
+    return Read(json, report);
 }
 
 MergeLayoutTable MergeLayoutTable::Load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        MergeLayoutTable table;
-        std::string line = fmt::format("{}: cannot open the layout file", file.string());
-        engine::LogSink::Error(line);
-        table.errors.push_back(std::move(line));
-        return table;
+    engine::LoadReport report{file.filename().string()};
+    const auto json = engine::ReadJsonFile(file.string(), report);
+    return Read(json, report);
+}
+
+MergeLayoutTable MergeLayoutTable::Read(const std::optional<engine::Json>& json, engine::LoadReport& report) {
+    MergeLayoutTable table;
+    if (json) {
+        const engine::JsonEntry root = engine::RootEntry(*json, report);
+        if (!root.IsObject() || !root.Has("layouts") || !json->at("layouts").is_array()) {
+            root.Error("has no \"layouts\" array");
+        } else {
+            const engine::JsonEntry list(json->at("layouts"), "", report);
+            for (const engine::JsonEntry& entry : list.Items("layout", true)) {
+                MergeLayoutDef def;
+                std::string fault = ReadLayout(entry.value(), def);
+                if (fault.empty() && table.Find(def.numSpaces))
+                    fault = fmt::format("serves {} spaces like an earlier layout", def.numSpaces);
+                if (fault.empty())
+                    table.layouts.push_back(std::move(def));
+                else
+                    entry.Error(fault + "; left out");
+            }
+        }
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), file.filename().string());
+    report.Log();
+    table.errors = report.errors;
+    return table;
 }
 
 } // namespace pitlane::garage

@@ -4,10 +4,12 @@
 // counted), the squares' size, and where the trash can and the track drop area sit. The loader checks
 // every record and leaves out a bad one with a clear error line.
 
+#include "engine/data/JsonReader.h"
 #include "engine/math/Math.h"
 #include "engine/ui/RectTransform.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +42,8 @@ struct MergeLayoutTable {
     static MergeLayoutTable Parse(std::string_view jsonText, std::string_view sourceName = FILE_NAME);
     // A file that cannot be read gives an empty table and an error.
     static MergeLayoutTable Load(const std::filesystem::path& file);
+    // The table of a parsed file (none: it could not be read); every line is logged.
+    static MergeLayoutTable Read(const std::optional<engine::Json>& json, engine::LoadReport& report);
 };
 
 } // namespace pitlane::garage

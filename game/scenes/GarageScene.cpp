@@ -20,6 +20,7 @@
 #include "engine/anim/AnimationLibrary.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Runtime.h"
+#include "engine/data/JsonReader.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
@@ -41,6 +42,7 @@
 #include "game/garage/RaceArea.h"
 #include "game/garage/TrackCursor.h"
 #include "game/garage/TrashCan.h"
+#include "game/menus/CurrencyBar.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/Scenery.h"
 #include "game/track/RaceTrack.h"
@@ -283,36 +285,52 @@ struct TrackUiData {
     int sparkles = 14;
 };
 
-Color ColorOf(const nlohmann::json& value, const Color& fallback) {
-    if (!value.is_array() || value.size() != 4) return fallback;
-    for (const auto& v : value)
-        if (!v.is_number()) return fallback;
+// Four numbers 0..1 (r, g, b, a); a missing or malformed field keeps the fallback with a warning.
+Color ColorOr(const engine::JsonEntry& e, const char* field, const Color& fallback) {
+    if (!e.Has(field)) return fallback;
+    const engine::Json& value = e.value()[field];
+    bool ok = value.is_array() && value.size() == 4;
+    for (size_t i = 0; ok && i < 4; ++i)
+        ok = value[i].is_number() && value[i].get<double>() >= 0 && value[i].get<double>() <= 1;
+    if (!ok) {
+        e.Warning(
+            fmt::format("'{}' must be four numbers 0..1 (r, g, b, a); using the built-in colour", field));
+        return fallback;
+    }
     return Color{value[0].get<float>(), value[1].get<float>(), value[2].get<float>(), value[3].get<float>()};
 }
 
 TrackUiData LoadTrackUi() {
     TrackUiData data;
     const auto file = GamePaths::AssetsDir() / TRACK_UI_FILE;
-    std::ifstream in(file);
-    nlohmann::json root = nlohmann::json::parse(in, nullptr, false);
-    if (!in || root.is_discarded() || !root.is_object()) {
-        LogSink::Error(
-            fmt::format("{} cannot be read; the track overlay takes its built-in look", file.string()));
+    engine::LoadReport report{file.string()};
+    const engine::Json json = engine::ReadJsonFile(file.string(), report).value_or(engine::Json());
+    const engine::JsonEntry root = engine::RootEntry(json, report);
+    if (report.ok() && !root.IsObject()) root.Error("is not a JSON object");
+    if (!report.ok()) {
+        report.errors.back() += "; the track overlay takes its built-in look";
+        report.Log();
         return data;
     }
-    data.slotIcons = std::clamp(root.value("slotIcons", data.slotIcons), 0, 32);
-    data.slotIconSize = root.value("slotIconSize", data.slotIconSize);
-    data.slotIconSpacing = root.value("slotIconSpacing", data.slotIconSpacing);
-    if (root.contains("cursor") && root["cursor"].is_object()) {
-        const nlohmann::json& c = root["cursor"];
-        data.cursorSize = c.value("size", data.cursorSize);
-        data.cursorColor = ColorOf(c.value("color", nlohmann::json()), data.cursorColor);
-        data.trailTime = c.value("trailTime", data.trailTime);
-        data.trailWidth = c.value("trailWidth", data.trailWidth);
-        data.trailHead = ColorOf(c.value("trailHead", nlohmann::json()), data.trailHead);
-        data.trailTail = ColorOf(c.value("trailTail", nlohmann::json()), data.trailTail);
-        data.sparkles = std::clamp(c.value("sparkles", data.sparkles), 0, 200);
+    auto number = [](const engine::JsonEntry& e, const char* field, auto& out, engine::Range range) {
+        out = static_cast<std::remove_reference_t<decltype(out)>>(e.NumberOr(field, out, range));
+    };
+    root.OnlyKeys({"slotIcons", "slotIconSize", "slotIconSpacing", "cursor"});
+    number(root, "slotIcons", data.slotIcons, engine::Range::Between(0, 32));
+    number(root, "slotIconSize", data.slotIconSize, engine::Range::Above0());
+    number(root, "slotIconSpacing", data.slotIconSpacing, engine::Range::AtLeast(0));
+    if (const auto cursor = root.OptionalObject("cursor")) {
+        const engine::JsonEntry& c = *cursor;
+        c.OnlyKeys({"size", "color", "trailTime", "trailWidth", "trailHead", "trailTail", "sparkles"});
+        number(c, "size", data.cursorSize, engine::Range::Above0());
+        data.cursorColor = ColorOr(c, "color", data.cursorColor);
+        number(c, "trailTime", data.trailTime, engine::Range::AtLeast(0));
+        number(c, "trailWidth", data.trailWidth, engine::Range::AtLeast(0));
+        data.trailHead = ColorOr(c, "trailHead", data.trailHead);
+        data.trailTail = ColorOr(c, "trailTail", data.trailTail);
+        number(c, "sparkles", data.sparkles, engine::Range::Between(0, 200));
     }
+    report.Log();
     return data;
 }
 

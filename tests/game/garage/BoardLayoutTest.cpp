@@ -327,7 +327,7 @@ TEST(MergeLayoutTableTest, BadRecordsAreLeftOutWithALine) {
         EXPECT_TRUE(table.layouts.empty()) << c.record;
         ASSERT_EQ(table.errors.size(), 1u) << c.record;
         EXPECT_NE(table.errors[0].find(c.fault), std::string::npos) << table.errors[0];
-        EXPECT_EQ(table.errors[0].rfind("layouts.json: layout 0 ", 0), 0u) << table.errors[0];
+        EXPECT_EQ(table.errors[0].rfind("layouts.json: layout 0: ", 0), 0u) << table.errors[0];
         EXPECT_TRUE(log.Contains(c.fault));
     }
     engine::LogCapture log;

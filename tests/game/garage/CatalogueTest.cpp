@@ -459,12 +459,13 @@ TEST(CatalogueLoadTest, BadFilesGiveAClearErrorAndKeepTheConsistentStart) {
     };
     const std::vector<Case> cases = {
         {"{not json", 0, "not valid JSON"},
+        {R"({"cars": [{"level": 1e400}]})", 0, "not valid JSON"},
         {R"({"cars": 3})", 0, "no \"cars\" list"},
         {R"([1, 2])", 0, "no \"cars\" list"},
         {R"({"cars": []})", 0, "empty"},
         {R"({"cars": [)" + good0 + "," + good1 +
              R"(,{"level":3,"name":"qz_403","color":"#000000","icon":"c"}]})",
-         2, "template 2 has level 3"},
+         2, "template 2: has level 3"},
         {R"({"cars": [)" + good0 + R"(,{"level":1,"name":"","color":"#000000","icon":"c"}]})", 1,
          "template 1"},
         {R"({"cars": [)" + good0 + R"(,{"level":1,"name":"qz_1","color":"red","icon":"c"}]})", 1, "color"},
@@ -473,7 +474,7 @@ TEST(CatalogueLoadTest, BadFilesGiveAClearErrorAndKeepTheConsistentStart) {
          1, "box"},
         {R"({"cars": [)" + good0 + R"(,{"level":"1","name":"qz_1","color":"#000000","icon":"c"}]})", 1,
          "level"},
-        {R"({"cars": [7]})", 0, "template 0 is not an object"},
+        {R"({"cars": [7]})", 0, "template 0: must be an object"},
     };
     for (const Case& c : cases) {
         engine::LogCapture log;

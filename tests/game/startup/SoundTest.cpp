@@ -228,7 +228,8 @@ TEST(SoundTable, FaultsAreReportedAndTheGoodEntriesKept) {
         "raceMusicSucceed": {"clip": "w", "length": 1}})";
     const std::string good = R"({"id": "BoxOpen", "clip": "box", "length": 0.4})";
     const std::string cases[][2] = {
-        {"not json", "not a JSON object"},
+        {"not json", "is not valid JSON"},
+        {"[1]", "is not a JSON object"},
         {std::string("{\"sounds\": [") + good + R"(, {"id": "Nope", "clip": "x", "length": 1}], )" + music +
              "}",
          "'id' must name"},
@@ -249,7 +250,7 @@ TEST(SoundTable, FaultsAreReportedAndTheGoodEntriesKept) {
             found = found || line.find(c[1]) != std::string::npos;
         EXPECT_TRUE(found) << "expected an error about " << c[1] << " for " << c[0];
         EXPECT_EQ(table.errors.front().rfind("test.json: ", 0), 0u) << "errors name the file";
-        if (c[0] != std::string("not json")) {
+        if (c[0] != std::string("not json") && c[0] != std::string("[1]")) {
             ASSERT_EQ(table.sounds.size(), 1u) << c[0];
             EXPECT_EQ(table.sounds[0].soundClip.id, "box");
         }
