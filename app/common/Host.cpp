@@ -4,6 +4,7 @@
 #include "engine/platform/Log.h"
 #include "engine/store/MemoryPrefsStore.h"
 #include "engine/store/SqlitePrefsStore.h"
+#include "engine/ui/Text.h"
 #include "game/core/GamePaths.h"
 #include "game/scenes/GameScenes.h"
 
@@ -154,13 +155,85 @@ std::optional<Vector2> Host::PointOf(const std::string& pathOrPoint) const {
         if (in >> x >> comma >> y && comma == ',') return Vector2(x, y);
         return std::nullopt;
     }
-    GameObject* go = GameObject::Find(pathOrPoint);
-    if (!go) {
-        // Paths may start with the scene's name.
-        if (auto slash = pathOrPoint.find('/'); slash != std::string::npos)
-            go = GameObject::Find(pathOrPoint.substr(slash + 1));
+    return ScreenPointOf(FindPath(pathOrPoint));
+}
+
+GameObject* Host::FindPath(const std::string& path) const {
+    GameObject* go = GameObject::Find(path);
+    // Paths may start with the scene's name.
+    if (!go)
+        if (auto slash = path.find('/'); slash != std::string::npos)
+            go = GameObject::Find(path.substr(slash + 1));
+    return go;
+}
+
+std::optional<nlohmann::ordered_json> Host::Lookup(const std::string& subject) const {
+    if (subject.find('/') != std::string::npos) {
+        GameObject* go = FindPath(subject);
+        if (!go) return std::nullopt;
+        const Text* text = go->GetComponent<Text>();
+        if (!text) text = go->GetComponentInChildren<Text>(true);
+        if (!text) return std::nullopt;
+        return nlohmann::ordered_json(text->text());
     }
-    return ScreenPointOf(go);
+    for (const auto& e : _store->Entries())
+        if (e.key == subject) {
+            nlohmann::ordered_json value;
+            std::visit([&](const auto& v) { value = v; }, e.value);
+            return value;
+        }
+    // A dotted field of the dump: from its top ("scene", "frame") or of a game section ("currencies.coins").
+    nlohmann::ordered_json dump = Dump();
+    for (const nlohmann::ordered_json* root : {&dump, &dump["game"]}) {
+        const nlohmann::ordered_json* node = root;
+        std::istringstream parts(subject);
+        for (std::string part; node && std::getline(parts, part, '.');) {
+            if (node->is_object()) {
+                auto it = node->find(part);
+                node = it == node->end() ? nullptr : &*it;
+            } else if (node->is_array() && !part.empty() &&
+                       part.find_first_not_of("0123456789") == std::string::npos) {
+                const size_t index = std::stoul(part);
+                node = index < node->size() ? &(*node)[index] : nullptr;
+            } else {
+                node = nullptr;
+            }
+        }
+        if (!node) continue;
+        // The scene reads as its name.
+        if (node->is_object() && node->contains("name") && node->contains("buildIndex"))
+            return (*node)["name"];
+        return *node;
+    }
+    return std::nullopt;
+}
+
+void Host::Expect(const ScriptCommand& cmd) {
+    const std::string& subject = cmd.args[0];
+    const std::string& op = cmd.args[1];
+    const std::string& expected = cmd.args[2];
+    auto fail = [&](const std::string& why) {
+        _failures.push_back(fmt::format("script line {}: {}", cmd.line, why));
+        LogSink::Error(_failures.back());
+    };
+    const auto value = Lookup(subject);
+    if (!value)
+        return fail(fmt::format("expected {} {} {}, but there is no such widget, key or field", subject, op,
+                                expected));
+    // A list or an object compares as its size; a stored number kept as text compares as that number.
+    nlohmann::ordered_json seen = value->is_structured() ? nlohmann::ordered_json(value->size()) : *value;
+    const std::string seenText = seen.is_string() ? seen.get<std::string>() : seen.dump();
+    bool isNumber = seen.is_number();
+    double number = isNumber ? seen.get<double>() : 0;
+    if (seen.is_boolean()) {
+        isNumber = true;
+        number = seen.get<bool>() ? 1 : 0;
+    }
+    std::string why;
+    if (Compare(seenText, isNumber, number, op, expected, why)) return;
+    if (!why.empty())
+        return fail(fmt::format("expected {} {} {}: {}; saw {}", subject, op, expected, why, seenText));
+    fail(fmt::format("expected {} {} {}, saw {}", subject, op, expected, seenText));
 }
 
 void Host::RunDueCommands() {
@@ -181,9 +254,11 @@ void Host::RunDueCommands() {
 void Host::Execute(const ScriptCommand& cmd) {
     using Kind = InputEvent::Kind;
     auto fail = [&](const std::string& why) {
-        LogSink::Error(fmt::format("script line {}: {}", cmd.line, why));
+        _failures.push_back(fmt::format("script line {}: {}", cmd.line, why));
+        LogSink::Error(_failures.back());
     };
     const double frame = Time::FRAME_SECONDS;
+    if (cmd.verb == "expect") return Expect(cmd);
     if (cmd.verb == "tap") {
         auto p = PointOf(cmd.args[0]);
         if (!p) return fail("nothing to tap at " + cmd.args[0]);

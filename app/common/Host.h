@@ -48,6 +48,13 @@ class Host {
     // Loads a script; returns false (with the errors logged) when a line could not be read.
     bool LoadScript(const std::string& text);
     bool ScriptFinished() const;
+    // "script line N: ..." for every expect that did not hold and every step that could not act
+    // (also logged as errors); a run with any of them has failed.
+    const std::vector<std::string>& ScriptFailures() const { return _failures; }
+
+    // An expect's subject as it stands now: a widget's text, a stored key's raw value, or a dump field.
+    // nullopt when there is no such widget, key or field.
+    std::optional<nlohmann::ordered_json> Lookup(const std::string& subject) const;
 
     // Application events as a front end delivers them.
     void Pause(bool paused);
@@ -72,6 +79,8 @@ class Host {
     };
     void RunDueCommands();
     void Execute(const ScriptCommand& cmd);
+    void Expect(const ScriptCommand& cmd);
+    engine::GameObject* FindPath(const std::string& path) const;
     void SaveRunnerClock();
 
     HostOptions _options;
@@ -95,6 +104,7 @@ class Host {
     std::vector<ScriptCommand> _script;
     size_t _nextCommand = 0;
     std::vector<TimedEvent> _timedInput;
+    std::vector<std::string> _failures;
     engine::DateTime _clockStart;
 };
 

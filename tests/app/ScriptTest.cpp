@@ -26,6 +26,49 @@ TEST(ScriptTest, ParsesSortsAndReportsBadLines) {
     EXPECT_EQ(parsed.errors[0].rfind("line 5:", 0), 0u);
 }
 
+TEST(ScriptTest, ExpectLinesAndTheOptionsHeader) {
+    auto parsed = app::ParseScript("# options: --seconds 70 --seed 3\n"
+                                   "at 1 expect currencies.coins >= 1000\n"
+                                   "at 2 expect Garage/Canvas/TrackArea/Earnings == \"0 /秒\"\n"
+                                   "at 3 expect Garage/Canvas/Label == two words\n"
+                                   "at 4 expect scene\n"
+                                   "at 4 expect scene =< Garage\n");
+    EXPECT_EQ(parsed.options, (std::vector<std::string>{"--seconds", "70", "--seed", "3"}));
+    ASSERT_EQ(parsed.commands.size(), 3u);
+    EXPECT_EQ(parsed.commands[0].args, (std::vector<std::string>{"currencies.coins", ">=", "1000"}));
+    EXPECT_EQ(parsed.commands[1].args[2], "0 /秒") << "quotes keep the text as it is";
+    EXPECT_EQ(parsed.commands[2].args[2], "two words");
+    ASSERT_EQ(parsed.errors.size(), 2u);
+    EXPECT_EQ(parsed.errors[1].rfind("line 6:", 0), 0u);
+}
+
+TEST(ScriptTest, ComparisonsAreNumericWhenBothSidesAreNumbers) {
+    struct Case {
+        std::string seen;
+        bool isNumber;
+        double number;
+        const char* op;
+        const char* expected;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"1000.0", true, 1000, "==", "1000", true},  {"1000.0", true, 1000, ">", "999.5", true},
+        {"1000.0", true, 1000, "<", "1000", false},  {"1000.0", true, 1000, "<=", "1e3", true},
+        {"1000.0", true, 1000, "!=", "1000", false}, {"1000.0", true, 1000, ">=", "1001", false},
+        {"Garage", false, 0, "==", "Garage", true},  {"1,000 ", false, 0, "==", "1,000", true},
+        {"Garage", false, 0, "!=", "Startup", true}, {"10", false, 0, "==", "10.0", false},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(app::Compare(c.seen, c.isNumber, c.number, c.op, c.expected, why), c.holds)
+            << c.seen << " " << c.op << " " << c.expected;
+        EXPECT_TRUE(why.empty());
+    }
+    std::string why;
+    EXPECT_FALSE(app::Compare("Garage", false, 0, "<", "3", why));
+    EXPECT_NE(why.find("needs numbers"), std::string::npos);
+}
+
 namespace {
 struct PointerProbe : engine::Component {
     int downs = 0, ups = 0;
