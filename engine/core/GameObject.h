@@ -210,7 +210,8 @@ void DontDestroyOnLoad(GameObject* obj);
 // ---- templates ----
 
 namespace detail {
-// Visits every component of the loaded scenes in creation order.
+// Visits every live object of the loaded scenes (the kept-across-loads ones included, active or not) in
+// creation order, until visit returns false.
 void ForEachObject(const std::function<bool(GameObject*)>& visit);
 } // namespace detail
 

@@ -234,9 +234,9 @@ struct SqlitePrefsStore::Connection {
 
 namespace {
 
-// Opens the file, checks it and reads every row. mayCreate allows a new file (or an empty one) to become a
-// fresh store; otherwise a file without the store's table counts as unusable.
-// Sets busy when the open failed because another program holds the file locked (not a damaged file).
+// Runs on every way out of OpenConnection, success included: busy ends up telling whether the
+// connection's last result was SQLITE_BUSY or SQLITE_LOCKED, that is whether a failed open failed
+// because another program holds the file locked (not because the file is damaged).
 struct BusyProbe {
     SqlitePrefsStore::Connection* conn;
     bool& busy;
@@ -246,6 +246,8 @@ struct BusyProbe {
     }
 };
 
+// Opens the file, checks it and reads every row. mayCreate allows a new file (or an empty one) to become a
+// fresh store; otherwise a file without the store's table counts as unusable. busy: see BusyProbe.
 std::unique_ptr<SqlitePrefsStore::Connection>
 OpenConnection(const fs::path& file, bool mayCreate, PrefsMap& values, std::string& reason, bool& busy) {
     auto conn = std::make_unique<SqlitePrefsStore::Connection>();

@@ -13,7 +13,7 @@
 #include "game/garage/MergeArea.h"
 #include "game/garage/MergeSpace.h"
 #include "game/scenes/GameScenes.h"
-#include "scenario/ScenarioFixture.h"
+#include "tests/scenario/ScenarioFixture.h"
 
 #include <gtest/gtest.h>
 #include <memory>

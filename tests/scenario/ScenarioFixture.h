@@ -5,7 +5,7 @@
 #include "engine/core/Input.h"
 #include "engine/platform/Audio.h"
 #include "engine/ui/RectTransform.h"
-#include "game/GameFixture.h"
+#include "tests/game/GameFixture.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -4,7 +4,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/Audio.h"
 #include "engine/ui/RectTransform.h"
-#include "game/GameFixture.h"
+#include "tests/game/GameFixture.h"
 #include "game/core/GameController.h"
 #include "game/startup/LoadingScreen.h"
 #include "game/core/ZeltPlayerPrefs.h"

@@ -10,7 +10,7 @@
 #include "engine/platform/Audio.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
-#include "game/GameFixture.h"
+#include "tests/game/GameFixture.h"
 #include "game/core/GameController.h"
 #include "game/track/Car.h"
 #include "game/garage/MergeArea.h"
@@ -18,7 +18,7 @@
 #include "game/track/RaceTrack.h"
 #include "game/menus/CurrencyUI.h"
 #include "game/scenes/GameScenes.h"
-#include "scenario/ScenarioFixture.h"
+#include "tests/scenario/ScenarioFixture.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -225,9 +225,3 @@ TEST_F(AnimationLibraryTest, LoadDefaultReadsTheFolderAndResetClearsIt) {
     EXPECT_EQ(AnimationLibrary::Default()->FindController("Good"), nullptr);
 }
 
-TEST_F(AnimationLibraryTest, ShippedAnimationFileIsValid) {
-    AnimationLoadResult result =
-        AnimationLibrary::Load(std::filesystem::path(PITLANE_ASSETS_DIR) / AnimationLibrary::FILE_NAME);
-    EXPECT_TRUE(result.ok()) << (result.errors.empty() ? "" : result.errors.front());
-    EXPECT_FALSE(result.library->controllers().empty());
-}

@@ -1,4 +1,4 @@
-#include "../ui/UiTestSupport.h"
+#include "tests/engine/ui/UiTestSupport.h"
 #include "engine/anim/AnimationLibrary.h"
 #include "engine/anim/Animator.h"
 

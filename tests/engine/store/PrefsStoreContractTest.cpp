@@ -3,7 +3,7 @@
 
 #include "engine/store/MemoryPrefsStore.h"
 #include "engine/store/SqlitePrefsStore.h"
-#include "engine/store/StoreTestDir.h"
+#include "tests/engine/store/StoreTestDir.h"
 
 #include <bit>
 #include <cmath>

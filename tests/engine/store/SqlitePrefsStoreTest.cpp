@@ -4,7 +4,7 @@
 #include "engine/store/SqlitePrefsStore.h"
 
 #include "engine/platform/Log.h"
-#include "engine/store/StoreTestDir.h"
+#include "tests/engine/store/StoreTestDir.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,7 +1,7 @@
 #include "game/core/EventManager.h"
 
 #include "engine/platform/Log.h"
-#include "game/GameFixture.h"
+#include "tests/game/GameFixture.h"
 
 #include <gtest/gtest.h>
 

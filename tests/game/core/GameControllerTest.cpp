@@ -2,7 +2,7 @@
 
 #include "engine/core/Dump.h"
 #include "engine/platform/Log.h"
-#include "game/GameFixture.h"
+#include "tests/game/GameFixture.h"
 #include "game/core/BackButton.h"
 #include "game/core/CoreHooks.h"
 #include "game/core/Util.h"

@@ -2,7 +2,7 @@
 
 #include "engine/platform/Log.h"
 #include "engine/ui/Text.h"
-#include "game/GameFixture.h"
+#include "tests/game/GameFixture.h"
 #include "game/core/Csv.h"
 #include "game/core/GamePaths.h"
 

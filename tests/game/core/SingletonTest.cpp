@@ -1,7 +1,7 @@
 #include "game/core/Singleton.h"
 
 #include "engine/core/Scene.h"
-#include "game/GameFixture.h"
+#include "tests/game/GameFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Http.h"
 #include "engine/platform/Log.h"
-#include "game/GameFixture.h"
+#include "tests/game/GameFixture.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

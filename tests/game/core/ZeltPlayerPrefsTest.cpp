@@ -1,7 +1,7 @@
 #include "game/core/ZeltPlayerPrefs.h"
 
 #include "engine/platform/Log.h"
-#include "game/GameFixture.h"
+#include "tests/game/GameFixture.h"
 #include "game/core/Util.h"
 #include "game/race/RaceController.h"
 

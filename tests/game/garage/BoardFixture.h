@@ -11,7 +11,7 @@
 #include "engine/platform/Log.h"
 #include "engine/ui/Ui.h"
 #include <optional>
-#include "game/GameFixture.h"
+#include "tests/game/GameFixture.h"
 #include "game/core/MusicManager.h"
 #include "game/core/SoundManager.h"
 #include "game/garage/ActionArea.h"

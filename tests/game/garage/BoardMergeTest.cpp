@@ -1,9 +1,9 @@
 // Merging two cars on the garage board by dragging one onto the other: the order of the merge's
 // effects, the follow-up at the end of its animation, and merges that must not happen.
 
-#include "game/GameFixture.h"
+#include "tests/game/GameFixture.h"
 #include "game/core/ObjectPoolManager.h"
-#include "game/garage/BoardFixture.h"
+#include "tests/game/garage/BoardFixture.h"
 #include "game/garage/CarTemplates.h"
 
 #include <gtest/gtest.h>

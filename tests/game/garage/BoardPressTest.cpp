@@ -1,8 +1,8 @@
 // Presses on the garage board: a crate opens (and no drag starts), a lent placeholder comes back, a
 // busy space takes no touch, the onboarding's touch mask and the board's input switch.
 
-#include "game/GameFixture.h"
-#include "game/garage/BoardFixture.h"
+#include "tests/game/GameFixture.h"
+#include "tests/game/garage/BoardFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // step is stored at once, none arrives before the saved board is back, and a damaged stored queue
 // gives an empty or clamped one.
 
-#include "game/GameFixture.h"
-#include "game/garage/BoardFixture.h"
+#include "tests/game/GameFixture.h"
+#include "tests/game/garage/BoardFixture.h"
 
 #include <gtest/gtest.h>
 

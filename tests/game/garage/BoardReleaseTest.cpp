@@ -2,8 +2,8 @@
 // car of another level, a crate, the trash with the board's top car or a lower one, nowhere, and the
 // track's drop area with and without room.
 
-#include "game/GameFixture.h"
-#include "game/garage/BoardFixture.h"
+#include "tests/game/GameFixture.h"
+#include "tests/game/garage/BoardFixture.h"
 
 #include <gtest/gtest.h>
 

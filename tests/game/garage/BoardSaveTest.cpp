@@ -1,8 +1,8 @@
 // The garage board's stored text "mergeAreaState": its exact form, when it is written, and how it is
 // restored, including texts that are damaged or hold more entries than the board has spaces.
 
-#include "game/GameFixture.h"
-#include "game/garage/BoardFixture.h"
+#include "tests/game/GameFixture.h"
+#include "tests/game/garage/BoardFixture.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

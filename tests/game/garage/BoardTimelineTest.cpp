@@ -2,8 +2,8 @@
 // music 2 s later, a random crate and a save 3 s after that and every 20 s, and crates that open by
 // themselves 10 to 11 s after they were parked.
 
-#include "game/GameFixture.h"
-#include "game/garage/BoardFixture.h"
+#include "tests/game/GameFixture.h"
+#include "tests/game/garage/BoardFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "engine/platform/Log.h"
 #include "engine/render/LayerMask.h"
 #include "engine/render/Renderer.h"
-#include "game/GameFixture.h"
+#include "tests/game/GameFixture.h"
 #include "game/core/Localizer.h"
 #include "game/core/ObjectPoolManager.h"
 #include "game/core/Util.h"

@@ -1,6 +1,6 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/Log.h"
-#include "game/GameFixture.h"
+#include "tests/game/GameFixture.h"
 #include "game/core/ObjectPoolManager.h"
 
 #include <gtest/gtest.h>

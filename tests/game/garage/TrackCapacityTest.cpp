@@ -3,7 +3,7 @@
 // only while there is room, and the boss-information handler survives garage reloads.
 
 #include "game/core/EventManager.h"
-#include "game/track/TrackFixture.h"
+#include "tests/game/track/TrackFixture.h"
 
 #include <gtest/gtest.h>
 

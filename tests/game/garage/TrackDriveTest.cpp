@@ -2,7 +2,7 @@
 // match only, and on the wrap frame), braking behind a car ahead and the lap coins.
 
 #include "engine/core/Time.h"
-#include "game/track/TrackFixture.h"
+#include "tests/game/track/TrackFixture.h"
 
 #include <gtest/gtest.h>
 

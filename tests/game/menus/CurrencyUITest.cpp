@@ -14,7 +14,7 @@
 #include "game/core/ObjectPoolManager.h"
 #include "game/core/Util.h"
 #include "game/core/ZeltPlayerPrefs.h"
-#include "game/garage/BoardFixture.h"
+#include "tests/game/garage/BoardFixture.h"
 #include "game/menus/CoinDinger.h"
 #include "game/menus/CurrencyBar.h"
 #include "game/menus/ProfileMenu.h"

@@ -4,7 +4,7 @@
 #include "game/startup/CloudManager.h"
 #include "game/core/GamePaths.h"
 #include "game/core/ZeltPlayerPrefs.h"
-#include "game/startup/StartupFixture.h"
+#include "tests/game/startup/StartupFixture.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,7 +1,7 @@
 #include "game/startup/QualityPicker.h"
 
 #include "engine/core/Time.h"
-#include "game/startup/StartupFixture.h"
+#include "tests/game/startup/StartupFixture.h"
 
 #include <gtest/gtest.h>
 

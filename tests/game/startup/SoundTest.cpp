@@ -3,7 +3,7 @@
 #include "game/core/GamePaths.h"
 #include "game/core/MusicManager.h"
 #include "game/core/SoundManager.h"
-#include "game/startup/StartupFixture.h"
+#include "tests/game/startup/StartupFixture.h"
 
 #include <gtest/gtest.h>
 #include <set>

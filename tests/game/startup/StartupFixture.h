@@ -7,7 +7,7 @@
 #include "engine/platform/Audio.h"
 #include "engine/platform/DeviceInfo.h"
 #include "engine/platform/ScreenCapture.h"
-#include "game/GameFixture.h"
+#include "tests/game/GameFixture.h"
 #include "game/scenes/GameScenes.h"
 
 namespace pitlane::game::test {

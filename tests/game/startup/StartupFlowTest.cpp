@@ -11,7 +11,7 @@
 #include "game/core/MusicManager.h"
 #include "game/core/SoundManager.h"
 #include "game/core/ZeltPlayerPrefs.h"
-#include "game/startup/StartupFixture.h"
+#include "tests/game/startup/StartupFixture.h"
 
 #include <gtest/gtest.h>
 #include <vector>

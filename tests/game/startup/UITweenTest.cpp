@@ -3,7 +3,7 @@
 #include "engine/anim/Tweens.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "game/GameFixture.h"
+#include "tests/game/GameFixture.h"
 #include "game/core/DelayTimer.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TrailRenderer.h"
-#include "game/GameFixture.h"
+#include "tests/game/GameFixture.h"
 #include "game/core/ObjectPoolManager.h"
 #include "game/track/Car.h"
 #include "game/garage/CarTemplates.h"

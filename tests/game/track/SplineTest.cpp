@@ -5,7 +5,7 @@
 #include "game/track/Spline.h"
 
 #include "engine/platform/Log.h"
-#include "game/GameFixture.h"
+#include "tests/game/GameFixture.h"
 #include "game/garage/MergeableObject.h"
 #include "game/track/RaceTrack.h"
 #include "game/track/SplineControlPoint.h"

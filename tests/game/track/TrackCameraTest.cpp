@@ -6,7 +6,7 @@
 #include "engine/anim/Animator.h"
 #include "game/garage/NewTrackShim.h"
 #include "game/garage/TrackCursor.h"
-#include "game/track/TrackFixture.h"
+#include "tests/game/track/TrackFixture.h"
 #include "game/track/TrackVisuals.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 
 #include "engine/platform/Log.h"
 #include "engine/render/Camera.h"
-#include "game/GameFixture.h"
+#include "tests/game/GameFixture.h"
 #include "game/core/GamePaths.h"
 #include "game/track/RaceTrack.h"
 #include "game/track/SplineControlPoint.h"

@@ -13,12 +13,9 @@
 #include <thread>
 #include <unistd.h>
 
-// The loopback server needs the cpp-httplib library and its build flags (pkg-config cpp-httplib),
-// which the test program gets when it links that library.
-#if defined(CPPHTTPLIB_OPENSSL_SUPPORT) && __has_include(<httplib.h>)
+// The loopback server is cpp-httplib, which the build requires (pkg-config cpp-httplib): the test
+// program gets its header and build flags by linking it.
 #include <httplib.h>
-#define PITLANE_LOOPBACK_SERVER 1
-#endif
 
 using namespace pitlane::engine;
 
@@ -48,8 +45,6 @@ int ClosedLoopbackPort() {
     ::close(fd);
     return port;
 }
-
-#ifdef PITLANE_LOOPBACK_SERVER
 
 class LoopbackServer {
   public:
@@ -197,14 +192,6 @@ TEST_F(CurlHttpTest, DroppedHandlesAndClosingTheClientAreSafe) {
     EXPECT_EQ(kept->Result(), HttpResult::CONNECTION_ERROR);
     EXPECT_EQ(kept->Error(), "cancelled");
 }
-
-#else
-
-TEST(CurlHttpTest, LoopbackServerCases) {
-    GTEST_SKIP() << "cpp-httplib is not linked into this test program";
-}
-
-#endif
 
 TEST(CurlHttpNoServerTest, RefusedConnectionIsAConnectionError) {
     int port = ClosedLoopbackPort();

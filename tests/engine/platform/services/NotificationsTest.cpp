@@ -1,7 +1,7 @@
 #include "engine/platform/Notifications.h"
 
 #include "engine/platform/Log.h"
-#include "engine/store/StoreTestDir.h"
+#include "tests/engine/store/StoreTestDir.h"
 
 #include <filesystem>
 #include <fstream>
