@@ -263,7 +263,9 @@ std::string Util::OrdinalSuffix(int n) {
     return fmt::format("{}{}", n, suffix);
 }
 
-engine::RandomStream& Util::Random() { return engine::StreamFor("util"); }
+engine::RandomStream& Util::Random() {
+    return engine::StreamFor("util");
+}
 
 size_t Util::WeightedIndex(const std::vector<float>& weights, float draw) {
     float total = 0;

@@ -28,7 +28,9 @@ using guidance::TutorialManager;
 namespace {
 
 // Crate timers and timer tokens draw from the board's own stream; the pulse offsets are cosmetic.
-engine::RandomStream& Stream(const char* purpose) { return engine::StreamFor(purpose); }
+engine::RandomStream& Stream(const char* purpose) {
+    return engine::StreamFor(purpose);
+}
 
 } // namespace
 

@@ -13,7 +13,9 @@ namespace pitlane::menus {
 namespace {
 
 // Launch angles and offsets are cosmetic: they never draw from the game's other streams.
-engine::RandomStream& CosmeticStream() { return engine::StreamFor("cosmetic"); }
+engine::RandomStream& CosmeticStream() {
+    return engine::StreamFor("cosmetic");
+}
 
 } // namespace
 

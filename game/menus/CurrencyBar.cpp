@@ -112,7 +112,9 @@ void EnsureAnimationData() {
     AnimationLibrary::LoadDefault(game::GamePaths::AssetsDir());
 }
 
-RandomStream& CosmeticStream() { return engine::StreamFor("cosmetic"); }
+RandomStream& CosmeticStream() {
+    return engine::StreamFor("cosmetic");
+}
 
 CurrencyUI* Build(Transform* parent) {
     RectTransform* root = nullptr;

@@ -41,7 +41,9 @@ bool NameContains(const engine::Transform* t, std::string_view part) {
 }
 
 // The body's phase is cosmetic: it must not shift the draws of a race set-up.
-engine::RandomStream& CosmeticStream() { return engine::StreamFor("cosmetic"); }
+engine::RandomStream& CosmeticStream() {
+    return engine::StreamFor("cosmetic");
+}
 
 } // namespace
 

@@ -8,11 +8,11 @@
 #include "engine/platform/Audio.h"
 #include "engine/store/MemoryPrefsStore.h"
 #include "engine/ui/RectTransform.h"
-#include "game/startup/LoadingScreen.h"
 #include "game/garage/ActionArea.h"
 #include "game/garage/MergeArea.h"
 #include "game/garage/MergeSpace.h"
 #include "game/scenes/GameScenes.h"
+#include "game/startup/LoadingScreen.h"
 #include "tests/scenario/ScenarioFixture.h"
 
 #include <gtest/gtest.h>

@@ -4,11 +4,11 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/Audio.h"
 #include "engine/ui/RectTransform.h"
-#include "tests/game/GameFixture.h"
 #include "game/core/GameController.h"
-#include "game/startup/LoadingScreen.h"
 #include "game/core/ZeltPlayerPrefs.h"
 #include "game/scenes/GameScenes.h"
+#include "game/startup/LoadingScreen.h"
+#include "tests/game/GameFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -10,14 +10,14 @@
 #include "engine/platform/Audio.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
-#include "tests/game/GameFixture.h"
 #include "game/core/GameController.h"
-#include "game/track/Car.h"
 #include "game/garage/MergeArea.h"
 #include "game/garage/RaceArea.h"
-#include "game/track/RaceTrack.h"
 #include "game/menus/CurrencyUI.h"
 #include "game/scenes/GameScenes.h"
+#include "game/track/Car.h"
+#include "game/track/RaceTrack.h"
+#include "tests/game/GameFixture.h"
 #include "tests/scenario/ScenarioFixture.h"
 
 #include <cmath>

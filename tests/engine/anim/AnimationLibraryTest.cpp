@@ -224,4 +224,3 @@ TEST_F(AnimationLibraryTest, LoadDefaultReadsTheFolderAndResetClearsIt) {
     ResetProcessState();
     EXPECT_EQ(AnimationLibrary::Default()->FindController("Good"), nullptr);
 }
-

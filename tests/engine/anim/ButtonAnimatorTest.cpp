@@ -1,6 +1,6 @@
-#include "tests/engine/ui/UiTestSupport.h"
 #include "engine/anim/AnimationLibrary.h"
 #include "engine/anim/Animator.h"
+#include "tests/engine/ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 

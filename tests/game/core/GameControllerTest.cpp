@@ -2,11 +2,11 @@
 
 #include "engine/core/Dump.h"
 #include "engine/platform/Log.h"
-#include "tests/game/GameFixture.h"
 #include "game/core/BackButton.h"
 #include "game/core/CoreHooks.h"
 #include "game/core/Util.h"
 #include "game/core/ZeltPlayerPrefs.h"
+#include "tests/game/GameFixture.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

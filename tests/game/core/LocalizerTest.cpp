@@ -2,9 +2,9 @@
 
 #include "engine/platform/Log.h"
 #include "engine/ui/Text.h"
-#include "tests/game/GameFixture.h"
 #include "game/core/Csv.h"
 #include "game/core/GamePaths.h"
+#include "tests/game/GameFixture.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,9 +1,9 @@
 #include "game/core/ZeltPlayerPrefs.h"
 
 #include "engine/platform/Log.h"
-#include "tests/game/GameFixture.h"
 #include "game/core/Util.h"
 #include "game/race/RaceController.h"
+#include "tests/game/GameFixture.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

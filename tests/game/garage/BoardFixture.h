@@ -10,8 +10,6 @@
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Log.h"
 #include "engine/ui/Ui.h"
-#include <optional>
-#include "tests/game/GameFixture.h"
 #include "game/core/MusicManager.h"
 #include "game/core/SoundManager.h"
 #include "game/garage/ActionArea.h"
@@ -32,9 +30,11 @@
 #include "game/scenes/GameScenes.h"
 #include "game/services/AdController.h"
 #include "game/services/AnalyticsManager.h"
+#include "tests/game/GameFixture.h"
 
 #include <algorithm>
 #include <fmt/format.h>
+#include <optional>
 #include <string>
 #include <vector>
 

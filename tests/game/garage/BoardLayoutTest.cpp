@@ -2,10 +2,10 @@
 // changes (growing, shrinking, a VIP tile that hides a slot), effects that were running on a space
 // whose car moves, and the shipped layout file.
 
-#include "tests/game/GameFixture.h"
 #include "game/core/GamePaths.h"
-#include "tests/game/garage/BoardFixture.h"
 #include "game/garage/MergeLayoutTable.h"
+#include "tests/game/GameFixture.h"
+#include "tests/game/garage/BoardFixture.h"
 
 #include <filesystem>
 #include <fstream>

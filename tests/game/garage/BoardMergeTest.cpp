@@ -1,10 +1,10 @@
 // Merging two cars on the garage board by dragging one onto the other: the order of the merge's
 // effects, the follow-up at the end of its animation, and merges that must not happen.
 
-#include "tests/game/GameFixture.h"
 #include "game/core/ObjectPoolManager.h"
-#include "tests/game/garage/BoardFixture.h"
 #include "game/garage/CarTemplates.h"
+#include "tests/game/GameFixture.h"
+#include "tests/game/garage/BoardFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // free spaces, the track's take-back, the onboarding's best-car and gift-crate actions, the time-warp
 // reward, the new-space flashes, the VIP tile and the music that follows the boosts.
 
-#include "tests/game/GameFixture.h"
-#include "tests/game/garage/BoardFixture.h"
 #include "game/menus/CurrencyUI.h"
 #include "game/menus/SpeedBoostMenu.h"
 #include "game/menus/Submenus.h"
+#include "tests/game/GameFixture.h"
+#include "tests/game/garage/BoardFixture.h"
 
 #include <gtest/gtest.h>
 

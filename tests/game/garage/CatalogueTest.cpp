@@ -1,7 +1,6 @@
 #include "engine/platform/Log.h"
 #include "engine/render/LayerMask.h"
 #include "engine/render/Renderer.h"
-#include "tests/game/GameFixture.h"
 #include "game/core/Localizer.h"
 #include "game/core/ObjectPoolManager.h"
 #include "game/core/Util.h"
@@ -13,6 +12,7 @@
 #include "game/menus/MissionsManager.h"
 #include "game/menus/SpeedBoostMenu.h"
 #include "game/menus/XPManager.h"
+#include "tests/game/GameFixture.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/Log.h"
-#include "tests/game/GameFixture.h"
 #include "game/core/ObjectPoolManager.h"
+#include "tests/game/GameFixture.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -14,10 +14,10 @@
 #include "game/core/ObjectPoolManager.h"
 #include "game/core/Util.h"
 #include "game/core/ZeltPlayerPrefs.h"
-#include "tests/game/garage/BoardFixture.h"
 #include "game/menus/CoinDinger.h"
 #include "game/menus/CurrencyBar.h"
 #include "game/menus/ProfileMenu.h"
+#include "tests/game/garage/BoardFixture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "engine/anim/AnimationLibrary.h"
 #include "engine/anim/Animator.h"
-#include "game/startup/CloudCanvas.h"
-#include "game/startup/CloudManager.h"
 #include "game/core/GamePaths.h"
 #include "game/core/ZeltPlayerPrefs.h"
+#include "game/startup/CloudCanvas.h"
+#include "game/startup/CloudManager.h"
 #include "tests/game/startup/StartupFixture.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "engine/platform/Audio.h"
 #include "engine/platform/DeviceInfo.h"
 #include "engine/platform/ScreenCapture.h"
-#include "tests/game/GameFixture.h"
 #include "game/scenes/GameScenes.h"
+#include "tests/game/GameFixture.h"
 
 namespace pitlane::game::test {
 

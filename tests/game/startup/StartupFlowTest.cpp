@@ -2,15 +2,15 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "game/core/BackButton.h"
-#include "game/startup/CloudCanvas.h"
-#include "game/startup/CloudManager.h"
 #include "game/core/DelayTimer.h"
 #include "game/core/GameController.h"
-#include "game/startup/LoadingScreen.h"
 #include "game/core/Localizer.h"
 #include "game/core/MusicManager.h"
 #include "game/core/SoundManager.h"
 #include "game/core/ZeltPlayerPrefs.h"
+#include "game/startup/CloudCanvas.h"
+#include "game/startup/CloudManager.h"
+#include "game/startup/LoadingScreen.h"
 #include "tests/game/startup/StartupFixture.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "engine/anim/Tweens.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "tests/game/GameFixture.h"
 #include "game/core/DelayTimer.h"
+#include "tests/game/GameFixture.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -3,13 +3,13 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TrailRenderer.h"
-#include "tests/game/GameFixture.h"
 #include "game/core/ObjectPoolManager.h"
-#include "game/track/Car.h"
 #include "game/garage/CarTemplates.h"
 #include "game/garage/MergeableObjectFactory.h"
 #include "game/menus/SpeedBoostMenu.h"
 #include "game/race/RaceController.h"
+#include "game/track/Car.h"
+#include "tests/game/GameFixture.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -5,11 +5,11 @@
 #include "game/track/Spline.h"
 
 #include "engine/platform/Log.h"
-#include "tests/game/GameFixture.h"
 #include "game/garage/MergeableObject.h"
+#include "game/menus/CurrencyUI.h"
 #include "game/track/RaceTrack.h"
 #include "game/track/SplineControlPoint.h"
-#include "game/menus/CurrencyUI.h"
+#include "tests/game/GameFixture.h"
 
 #include <cmath>
 #include <functional>

@@ -6,8 +6,8 @@
 #include "engine/anim/Animator.h"
 #include "game/garage/NewTrackShim.h"
 #include "game/garage/TrackCursor.h"
-#include "tests/game/track/TrackFixture.h"
 #include "game/track/TrackVisuals.h"
+#include "tests/game/track/TrackFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 
 #include "engine/platform/Log.h"
 #include "engine/render/Camera.h"
-#include "tests/game/GameFixture.h"
 #include "game/core/GamePaths.h"
 #include "game/track/RaceTrack.h"
 #include "game/track/SplineControlPoint.h"
 #include "game/track/TrackBaker.h"
+#include "tests/game/GameFixture.h"
 
 #include <cmath>
 #include <filesystem>

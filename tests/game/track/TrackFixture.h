@@ -2,12 +2,12 @@
 // Fixture for the earning track on the real garage scene: lends cars the way the board does, places them
 // on the current road by hand and records the lap coins the track sends to the currency display.
 
-#include "tests/game/garage/BoardFixture.h"
-#include "game/track/Car.h"
 #include "game/garage/RaceArea.h"
-#include "game/track/RaceTrack.h"
 #include "game/menus/CurrencyUI.h"
 #include "game/menus/SpeedBoostMenu.h"
+#include "game/track/Car.h"
+#include "game/track/RaceTrack.h"
+#include "tests/game/garage/BoardFixture.h"
 
 #include <vector>
 
