@@ -1,4 +1,4 @@
-#include "game/GameFixture.h"
+#include "tests/game/GameFixture.h"
 #include "game/core/OfflineTime.h"
 
 namespace pitlane::game::test {

@@ -3,7 +3,7 @@
 #include "game/core/GameClock.h"
 #include "game/core/Util.h"
 #include "game/services/SocialLinks.h"
-#include "game/track/TrackFixture.h"
+#include "tests/game/track/TrackFixture.h"
 
 namespace pitlane::game::test {
 namespace {

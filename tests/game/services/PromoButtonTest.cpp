@@ -3,7 +3,7 @@
 #include "engine/platform/PngImage.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/render/Renderer.h"
-#include "game/GameFixture.h"
+#include "tests/game/GameFixture.h"
 #include "game/core/GameController.h"
 #include "game/services/PromoButton.h"
 

@@ -1,7 +1,7 @@
 #include "engine/platform/DeviceInfo.h"
 #include "engine/platform/Notifications.h"
 #include "engine/platform/UrlOpener.h"
-#include "game/GameFixture.h"
+#include "tests/game/GameFixture.h"
 #include "game/menus/ConfirmationWindow.h"
 #include "game/services/SocialLinks.h"
 

@@ -1,4 +1,4 @@
-#include "game/GameFixture.h"
+#include "tests/game/GameFixture.h"
 #include "game/core/Localizer.h"
 #include "game/startup/CloudCanvas.h"
 #include "game/startup/CloudGameState.h"
