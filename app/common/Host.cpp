@@ -8,9 +8,13 @@
 #include "game/core/GamePaths.h"
 #include "game/scenes/GameScenes.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace pitlane::app {
 
@@ -69,6 +73,10 @@ Host::Host(HostOptions options) : _options(std::move(options)), _platform(_optio
     _cheatResistant = std::make_unique<CheatResistantClock>(device);
     _random = std::make_unique<RandomStreams>(_options.seed);
 
+    // The runner's clock goes to disk with every save, before the commit: after a kill the clock then never
+    // stands behind the stored "lastEarnTime".
+    if (auto* sqlite = dynamic_cast<SqlitePrefsStore*>(_store.get()); sqlite && _fakeClock)
+        sqlite->SetBeforeCommit([this] { SaveRunnerClock(); });
     _runtime->SetService<PrefsStore>(_store.get());
     _runtime->SetService<Clock>(&device);
     _runtime->SetService<CheatResistantClock>(_cheatResistant.get());
@@ -332,7 +340,8 @@ nlohmann::ordered_json Host::Dump() const {
 bool Host::WriteDump(const std::filesystem::path& file) const {
     std::ofstream outFile(file);
     if (!outFile) return false;
-    outFile << Dump().dump(2) << "\n";
+    // Stored keys and values are bytes, not always UTF-8: such text is dumped with replacement characters.
+    outFile << Dump().dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
     return static_cast<bool>(outFile);
 }
 
@@ -340,8 +349,21 @@ void Host::SaveRunnerClock() {
     if (!_fakeClock || _options.memoryStore) return;
     std::error_code ec;
     std::filesystem::create_directories(_dataDir, ec);
-    std::ofstream out(_dataDir / RUNNER_CLOCK_FILE);
-    out << _fakeClock->Now().Ticks() << "\n";
+    // Written beside and renamed into place, so a kill mid-write never leaves an empty clock file.
+    const std::filesystem::path file = _dataDir / RUNNER_CLOCK_FILE;
+    std::filesystem::path temp = file;
+    temp += ".tmp";
+    const std::string text = fmt::format("{}\n", _fakeClock->Now().Ticks());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+              ::fsync(fd) == 0;
+    if (fd >= 0) ok = ::close(fd) == 0 && ok;
+    if (ok) std::filesystem::rename(temp, file, ec);
+    if (!ok || ec) {
+        LogSink::Warning(fmt::format("Cannot write the runner clock '{}': {}", file.string(),
+                                     ec ? ec.message() : std::strerror(errno)));
+        std::filesystem::remove(temp, ec);
+    }
 }
 
 } // namespace pitlane::app

@@ -6,11 +6,33 @@
 #include "app/headless/RunnerOptions.h"
 #include "engine/platform/Log.h"
 
+#include <csignal>
 #include <fstream>
 #include <iostream>
+#include <signal.h>
 #include <sstream>
 
 using namespace pitlane;
+
+namespace {
+// SIGINT and SIGTERM close the game the way closing the window does: the handler only records the signal
+// (all it may safely do), and the frame loop delivers the quit, which saves. A second signal of the same
+// kind ends the process at once.
+volatile std::sig_atomic_t g_quitSignal = 0;
+
+void OnQuitSignal(int signal) {
+    g_quitSignal = signal;
+}
+
+void InstallQuitSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+} // namespace
 
 int main(int argc, char** argv) {
     const app::RunnerOptionsResult parsed =
@@ -29,6 +51,7 @@ int main(int argc, char** argv) {
     options.platform = run.platform;
     options.seed = run.seed;
 
+    InstallQuitSignals();
     app::Host host(options);
     if (!run.script.empty()) {
         std::ifstream in(run.script);
@@ -38,8 +61,10 @@ int main(int argc, char** argv) {
     }
     host.Boot();
     const long long frames = static_cast<long long>(run.seconds * 60 + 0.5);
-    for (long long i = 0; i < frames && !host.quitting(); ++i)
+    for (long long i = 0; i < frames && !host.quitting() && !g_quitSignal; ++i)
         host.Frame();
+    if (g_quitSignal)
+        engine::LogSink::Info(g_quitSignal == SIGINT ? "Interrupted: quitting" : "Terminated: quitting");
     // The end of the run closes the game the way closing the window does.
     host.Quit();
     int status = 0;

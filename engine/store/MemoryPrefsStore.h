@@ -20,6 +20,9 @@ class MemoryPrefsStore : public PrefsStore {
     void SetString(const std::string& key, const std::string& value) override { _values.Set(key, value); }
 
     bool HasKey(const std::string& key) override { return _values.Has(key); }
+    std::optional<PrefsType> TypeOfKey(const std::string& key) const override {
+        return _values.TypeOfKey(key);
+    }
     void DeleteKey(const std::string& key) override { _values.Erase(key); }
     void DeleteAll() override { _values.Clear(); }
 

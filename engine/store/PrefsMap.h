@@ -27,6 +27,10 @@ class PrefsMap {
 
     bool Has(const std::string& key) const { return _values.count(key) > 0; }
     const PrefsValue* Find(const std::string& key) const;
+    std::optional<PrefsType> TypeOfKey(const std::string& key) const {
+        const PrefsValue* value = Find(key);
+        return value ? std::optional<PrefsType>(TypeOf(*value)) : std::nullopt;
+    }
     std::vector<PrefsEntry> Entries() const;
 
   private:

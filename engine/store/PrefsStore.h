@@ -2,6 +2,7 @@
 // The platform's key-value preferences store: one flat namespace of keys, each holding an int, a float or a
 // text. Sets are visible at once and reach disk only at Commit, as on the phone.
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -42,6 +43,9 @@ class PrefsStore {
     virtual void SetString(const std::string& key, const std::string& value) = 0;
 
     virtual bool HasKey(const std::string& key) = 0;
+    // The type the key holds, or none when it is missing (a reader can tell a wrongly typed value from a
+    // missing one).
+    virtual std::optional<PrefsType> TypeOfKey(const std::string& key) const = 0;
     virtual void DeleteKey(const std::string& key) = 0;
     virtual void DeleteAll() = 0;
 

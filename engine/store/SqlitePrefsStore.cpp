@@ -474,6 +474,7 @@ void SqlitePrefsStore::DeleteAll() {
 }
 
 bool SqlitePrefsStore::Commit() {
+    if (_beforeCommit) _beforeCommit();
     if (!_db) {
         LogSink::Error(fmt::format("Preferences not saved: the store file '{}' could not be opened at start.",
                                    _file.string()));

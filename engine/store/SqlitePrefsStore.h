@@ -8,6 +8,7 @@
 #include "engine/store/PrefsStore.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -43,11 +44,17 @@ class SqlitePrefsStore : public PrefsStore {
     void SetString(const std::string& key, const std::string& value) override { Put(key, value); }
 
     bool HasKey(const std::string& key) override { return _values.Has(key); }
+    std::optional<PrefsType> TypeOfKey(const std::string& key) const override {
+        return _values.TypeOfKey(key);
+    }
     void DeleteKey(const std::string& key) override;
     void DeleteAll() override;
 
     bool Commit() override;
     std::vector<PrefsEntry> Entries() const override { return _values.Entries(); }
+
+    // Runs at the start of every Commit (a front end keeps files that must never lag the saved state).
+    void SetBeforeCommit(std::function<void()> beforeCommit) { _beforeCommit = std::move(beforeCommit); }
 
     const std::filesystem::path& FilePath() const { return _file; }
     std::filesystem::path BackupPath() const;
@@ -70,6 +77,7 @@ class SqlitePrefsStore : public PrefsStore {
     // Keys set or deleted since the last commit; a dirty key missing from _values is deleted at commit.
     std::set<std::string> _dirty;
     bool _clearAll = false;
+    std::function<void()> _beforeCommit;
 };
 
 } // namespace pitlane::engine

@@ -12,6 +12,7 @@
 #include "game/core/ZeltPlayerPrefs.h"
 
 #include <fmt/format.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,13 @@ const bool GameController::_resetRegistered = engine::RegisterProcessReset([] {
 });
 
 namespace {
+// Stored ints are outside input: an edited or damaged store must not overflow the arithmetic on them.
+int SaturatingAdd(int a, int b) {
+    int sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+}
+
 // The runner's and the tests' view of the counters.
 const bool g_dumpRegistered = [] {
     engine::RegisterDumpSection("currencies", [](nlohmann::ordered_json& out) {
@@ -89,11 +97,12 @@ void GameController::ScoresTest(const LeaderboardScore* own, const std::vector<L
 void GameController::RepairBossRace() {
     const int highestTrack = ZeltPlayerPrefs::GetInt("highestTrack", 0);
     const int beatBossRace = ZeltPlayerPrefs::GetInt("beatBossRace", -1);
-    if (beatBossRace >= highestTrack) ZeltPlayerPrefs::SetInt("beatBossRace", highestTrack - 1);
+    if (beatBossRace >= highestTrack)
+        ZeltPlayerPrefs::SetInt("beatBossRace", SaturatingAdd(highestTrack, -1));
 }
 
 void GameController::LoadCounters() {
-    numSessions = ZeltPlayerPrefs::GetInt("numSessions", 0) + 1;
+    numSessions = SaturatingAdd(ZeltPlayerPrefs::GetInt("numSessions", 0), 1);
     ZeltPlayerPrefs::SetInt("numSessions", numSessions);
     numCoins = engine::RoundMoney(ZeltPlayerPrefs::GetDouble("numCoins", 1000));
     numGems = engine::RoundMoney(ZeltPlayerPrefs::GetDouble("numGems", 0));

@@ -9,6 +9,7 @@
 #include "game/core/Util.h"
 #include "game/race/RaceController.h"
 
+#include <cmath>
 #include <fmt/format.h>
 #include <openssl/evp.h>
 
@@ -21,6 +22,7 @@ const std::vector<std::string> ZeltPlayerPrefs::verificationKeys_int = {};
 const std::vector<std::string> ZeltPlayerPrefs::verificationKeys_string_double = {
     "cachedOfflineEarnings", "lastEarnTime", "mergeAreaState", "numCoins"};
 double ZeltPlayerPrefs::_nextDoubleSet = 0;
+double ZeltPlayerPrefs::_nextSave = ZeltPlayerPrefs::SAVE_PERIOD;
 
 namespace {
 constexpr double DOUBLE_FLUSH_PERIOD = 5.0;
@@ -31,6 +33,7 @@ const bool ZeltPlayerPrefs::_resetRegistered = engine::RegisterProcessReset([] {
     doublesToSet.clear();
     tampered = false;
     _nextDoubleSet = 0;
+    _nextSave = SAVE_PERIOD;
     g_warnedNoStore = false;
 });
 
@@ -52,7 +55,8 @@ std::string ZeltPlayerPrefs::DoubleToText(double value) {
 
 double ZeltPlayerPrefs::TextToDouble(std::string_view text) {
     double value = 0;
-    return TryParseGeneralNumber(text, value) ? value : 0;
+    // Money is finite: "Infinity" (or a NaN) in the store is as unreadable as any other garbage.
+    return TryParseGeneralNumber(text, value) && std::isfinite(value) ? value : 0;
 }
 
 std::string ZeltPlayerPrefs::TimeToText(engine::DateTime value) {
@@ -112,8 +116,21 @@ void ZeltPlayerPrefs::SetString(const std::string& key, const std::string& value
 double ZeltPlayerPrefs::GetDouble(const std::string& key, double def) {
     if (auto it = doublesToSet.find(key); it != doublesToSet.end()) return it->second;
     auto* store = Store();
-    if (!store || !store->HasKey(key)) return TextToDouble(DoubleToText(def));
-    return TextToDouble(store->GetString(key, ""));
+    const auto type = store ? store->TypeOfKey(key) : std::nullopt;
+    if (!type) return TextToDouble(DoubleToText(def));
+    if (*type != engine::PrefsType::STRING) {
+        engine::LogSink::Error(fmt::format("Stored \"{}\" holds an {} value, not a number text: read as 0",
+                                           key, engine::PrefsTypeName(*type)));
+        return 0;
+    }
+    const std::string text = store->GetString(key, "");
+    double value = 0;
+    if (!TryParseGeneralNumber(text, value) || !std::isfinite(value)) {
+        engine::LogSink::Error(
+            fmt::format("Stored \"{}\" is not a finite number ({}): read as 0", key, text));
+        return 0;
+    }
+    return value;
 }
 
 void ZeltPlayerPrefs::SetDouble(const std::string& key, double value, bool force) {
@@ -167,6 +184,12 @@ void ZeltPlayerPrefs::Save() {
     if (auto* store = Store()) store->Commit();
 }
 
+void ZeltPlayerPrefs::SaveAfter(std::string_view moment) {
+    Util::LogFormat("Saving after {0}", moment);
+    Save();
+    if (engine::Runtime::HasCurrent()) _nextSave = engine::Time::timeAsDouble() + SAVE_PERIOD;
+}
+
 void ZeltPlayerPrefs::CheckVerificationValue() {
     const std::string computed = GetVerificationHash();
     const std::string stored = GetString("ver", "");
@@ -206,6 +229,13 @@ void ZeltPlayerPrefs::Awake() {
 
 void ZeltPlayerPrefs::Update() {
     const double now = engine::Time::timeAsDouble();
+    if (now >= _nextSave) {
+        // The steady save flushes the doubles too, so both clocks start over.
+        Save();
+        _nextSave = now + SAVE_PERIOD;
+        _nextDoubleSet = now + DOUBLE_FLUSH_PERIOD;
+        return;
+    }
     if (now < _nextDoubleSet) return;
     FlushDoubles();
     _nextDoubleSet = now + DOUBLE_FLUSH_PERIOD;

@@ -2,6 +2,8 @@
 // The typed layer over the platform's preferences store through which the game keeps its settings and
 // progress: fixed text forms for doubles and date-times, batched money writes (at most every 5 s), and
 // the verification value "ver" over a few important keys, checked at start and rewritten at each save.
+// Saves run on pause, focus loss and quit, every SAVE_PERIOD while the game runs, and right after the
+// moments a player would hate to lose (SaveAfter), so a crash or a kill loses at most a few seconds.
 
 #include "engine/platform/DateTime.h"
 #include "game/core/Singleton.h"
@@ -49,6 +51,13 @@ class ZeltPlayerPrefs : public Singleton<ZeltPlayerPrefs> {
     static std::string GetVerificationHash();
     // Writes the pending doubles, "lastEarnTime" (not during a race) and "ver", then commits.
     static void Save();
+    // Save right after a moment that matters (a purchase, a merge to a new level, a race result, a reward
+    // paid); the steady save then waits a full period again. moment names it in the log.
+    static void SaveAfter(std::string_view moment);
+
+    // Seconds of game time between two steady saves. A commit costs about a millisecond, so this is cheap,
+    // and it rides on the double flush: the pending money goes to disk the moment it reaches the store.
+    static constexpr double SAVE_PERIOD = 5.0;
 
     // The stored text forms.
     static std::string DoubleToText(double value);
@@ -70,6 +79,10 @@ class ZeltPlayerPrefs : public Singleton<ZeltPlayerPrefs> {
     static void CheckVerificationValue();
 
     static double _nextDoubleSet;
+    // Game time of the next steady save. The first comes one period after launch, not on the first frame:
+    // the garage's offline check (ten frames after it starts) must read "lastEarnTime" before a save
+    // moves it on.
+    static double _nextSave;
     static const bool _resetRegistered;
 };
 

@@ -5,7 +5,6 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Log.h"
-#include "game/startup/LoadingScreen.h"
 #include "game/core/Localizer.h"
 #include "game/core/MusicManager.h"
 #include "game/core/ObjectPoolManager.h"
@@ -26,6 +25,7 @@
 #include "game/menus/InfoAnimController.h"
 #include "game/menus/SpeedBoostMenu.h"
 #include "game/services/AdController.h"
+#include "game/startup/LoadingScreen.h"
 
 #include <algorithm>
 #include <climits>
@@ -500,6 +500,7 @@ void MergeArea::DoMerge(MergeSpace* source, MergeSpace* dest, MergeableObject* m
     dest->ParkMergeableObject(merged, E_MERGESPACECRATESTATE::NORMAL);
     dest->DoMergeEffect(oldSprite, isNewUnlock);
     SaveState();
+    if (isNewUnlock) ZeltPlayerPrefs::SaveAfter("a merge to a new level");
 }
 
 // ---- cursor and highlights ----

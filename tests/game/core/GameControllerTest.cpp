@@ -8,7 +8,9 @@
 #include "game/core/ZeltPlayerPrefs.h"
 #include "tests/game/GameFixture.h"
 
+#include <climits>
 #include <fmt/format.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -48,6 +50,43 @@ TEST_F(GameControllerTest, LoadingRoundsHalfToEvenAndCountsTheSession) {
     EXPECT_EQ(GC::numGems, 4);
     EXPECT_EQ(GC::numUltraCurrency, -2);
     EXPECT_EQ(GC::totalCoinEarnings, 0) << "an unparsable double reads as 0";
+}
+
+TEST_F(GameControllerTest, SessionCountSaturatesAtTheLargestInt) {
+    store.SetInt("numSessions", INT_MAX);
+    MakeController();
+    EXPECT_EQ(GC::numSessions, INT_MAX);
+    EXPECT_EQ(store.GetInt("numSessions"), INT_MAX);
+}
+
+TEST_F(GameControllerTest, StoredMoneyThatIsNoFiniteNumberTextReadsAsZeroWithAnError) {
+    struct Case {
+        const char* what;
+        std::function<void(engine::PrefsStore&)> put;
+    };
+    const Case cases[] = {
+        {"Infinity", [](auto& s) { s.SetString("numCoins", "Infinity"); }},
+        {"-Infinity", [](auto& s) { s.SetString("numCoins", "-Infinity"); }},
+        {"NaN", [](auto& s) { s.SetString("numCoins", "NaN"); }},
+        {"garbage", [](auto& s) { s.SetString("numCoins", "lots"); }},
+        {"int row", [](auto& s) { s.SetInt("numCoins", 5000); }},
+        {"float row", [](auto& s) { s.SetFloat("numCoins", 5000.0f); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.DeleteAll();
+        c.put(store);
+        LogCapture log;
+        auto* controller = MakeController();
+        EXPECT_EQ(GC::numCoins, 0);
+        ASSERT_EQ(log.Count("\"numCoins\""), 1u);
+        for (const auto& line : log.Lines())
+            if (line.text.find("\"numCoins\"") != std::string::npos) {
+                EXPECT_EQ(line.level, engine::LogLevel::ERROR);
+            }
+        engine::Destroy(controller->gameObject());
+        Step();
+    }
 }
 
 TEST_F(GameControllerTest, CurrencyOperations) {
@@ -104,7 +143,15 @@ TEST_F(GameControllerTest, BossRepair) {
         std::optional<int> after; // none: key still absent
     };
     const Case cases[] = {
-        {3, 3, 2}, {3, 1, 1}, {2, 5, 1}, {0, std::nullopt, std::nullopt}, {0, 0, -1}, {4, 3, 3},
+        {3, 3, 2},
+        {3, 1, 1},
+        {2, 5, 1},
+        {0, std::nullopt, std::nullopt},
+        {0, 0, -1},
+        {4, 3, 3},
+        // A damaged store: the repair saturates instead of overflowing.
+        {INT_MIN, std::nullopt, INT_MIN},
+        {INT_MIN, INT_MIN, INT_MIN},
     };
     for (const auto& c : cases) {
         store.DeleteAll();

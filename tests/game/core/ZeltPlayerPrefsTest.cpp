@@ -6,6 +6,7 @@
 #include "tests/game/GameFixture.h"
 
 #include <cmath>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -73,6 +74,8 @@ TEST(StoredTextForms, DoublesAreReadAsGeneralNumbers) {
         {"NaN", 0},
         {"0x10", 0},
         {"1e999", 0},
+        {"Infinity", 0}, // money is finite
+        {"-Infinity", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(P::TextToDouble(c.text), c.value) << '"' << c.text << '"';
@@ -157,6 +160,8 @@ TEST_F(ZeltPlayerPrefsTest, DoublesFlushOnTheFirstFrameThenEveryFiveSeconds) {
     Step();
     EXPECT_EQ(store.GetString("a"), "1.00") << "the first frame flushes";
 
+    EXPECT_EQ(store.CommitCount(), 0) << "the first frame's flush does not commit";
+
     P::SetDouble("a", 2);
     RunSeconds(4.9);
     EXPECT_EQ(store.GetString("a"), "1.00");
@@ -166,7 +171,55 @@ TEST_F(ZeltPlayerPrefsTest, DoublesFlushOnTheFirstFrameThenEveryFiveSeconds) {
     P::SetDouble("a", 3, true);
     Step();
     EXPECT_EQ(store.GetString("a"), "3.00") << "a forced write goes out on the next frame";
-    EXPECT_EQ(store.CommitCount(), 0) << "flushes do not commit";
+}
+
+TEST_F(ZeltPlayerPrefsTest, WhileTheGameRunsItSavesEveryPeriodButNotOnTheFirstFrame) {
+    store.SetString("lastEarnTime", "05/01/2019 13:07:00");
+    Spawn<ZeltPlayerPrefs>("Prefs");
+    Step();
+    EXPECT_EQ(store.CommitCount(), 0);
+    EXPECT_EQ(store.GetString("lastEarnTime"), "05/01/2019 13:07:00")
+        << "the garage's offline check still has to read it";
+
+    for (int period = 1; period <= 3; ++period) {
+        SCOPED_TRACE(period);
+        P::SetDouble("numCoins", 100.0 * period);
+        deviceClock.Set(engine::DateTime::FromYMDHMS(2020, 1, 1, 0, 0, period * 5));
+        RunSeconds(P::SAVE_PERIOD - 0.1);
+        EXPECT_EQ(store.CommitCount(), period - 1);
+        RunSeconds(0.1);
+        ASSERT_EQ(store.CommitCount(), period) << "one save per period";
+        // The same save as on pause: doubles, "lastEarnTime", "ver", all committed.
+        EXPECT_EQ(store.CommittedEntries(), store.Entries());
+        EXPECT_EQ(store.GetString("numCoins"), fmt::format("{}.00", 100 * period));
+        EXPECT_EQ(store.GetString("lastEarnTime"), fmt::format("01/01/2020 00:00:{:02}", period * 5));
+        EXPECT_EQ(store.GetString("ver"), P::GetVerificationHash());
+    }
+
+    // During a race the steady save leaves "lastEarnTime" alone, as every save does.
+    race::RaceController::InRaceMode = true;
+    deviceClock.Set(engine::DateTime::FromYMDHMS(2020, 1, 1, 0, 1, 0));
+    RunSeconds(P::SAVE_PERIOD);
+    EXPECT_EQ(store.CommitCount(), 4);
+    EXPECT_EQ(store.GetString("lastEarnTime"), "01/01/2020 00:00:15");
+}
+
+TEST_F(ZeltPlayerPrefsTest, SaveAfterAMomentCommitsAtOnceAndRestartsThePeriod) {
+    Util::LogLevel = Util::E_LOGLEVEL::ON;
+    Spawn<ZeltPlayerPrefs>("Prefs");
+    RunSeconds(3);
+    P::SetDouble("numCoins", 4321);
+    LogCapture log;
+    P::SaveAfter("a merge to a new level");
+    EXPECT_EQ(store.CommitCount(), 1);
+    EXPECT_EQ(store.CommittedEntries(), store.Entries());
+    EXPECT_EQ(store.GetString("numCoins"), "4321.00");
+    EXPECT_TRUE(log.Contains("Saving after a merge to a new level"));
+    // No second commit two seconds later at the old period's end; the next comes a full period on.
+    RunSeconds(P::SAVE_PERIOD - 0.1);
+    EXPECT_EQ(store.CommitCount(), 1);
+    RunSeconds(0.2);
+    EXPECT_EQ(store.CommitCount(), 2);
 }
 
 // ---- verification value ----
