@@ -5,6 +5,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Log.h"
+#include "game/startup/LoadingScreen.h"
 #include "game/core/Localizer.h"
 #include "game/core/MusicManager.h"
 #include "game/core/ObjectPoolManager.h"
@@ -25,7 +26,6 @@
 #include "game/menus/InfoAnimController.h"
 #include "game/menus/SpeedBoostMenu.h"
 #include "game/services/AdController.h"
-#include "game/startup/LoadingScreen.h"
 
 #include <algorithm>
 #include <climits>
