@@ -6,6 +6,7 @@
 #include "engine/store/SqlitePrefsStore.h"
 #include "engine/ui/Text.h"
 #include "game/core/GamePaths.h"
+#include "game/core/ZeltPlayerPrefs.h"
 #include "game/scenes/GameScenes.h"
 
 #include <cerrno>
@@ -53,7 +54,7 @@ Host::Host(HostOptions options) : _options(std::move(options)), _platform(_optio
     if (_options.memoryStore)
         _store = std::make_unique<MemoryPrefsStore>();
     else
-        _store = SqlitePrefsStore::Open(_dataDir);
+        _store = SqlitePrefsStore::Open(_dataDir, game::ZeltPlayerPrefs::CheckStoredContent);
 
     if (_options.fakeClock) {
         // The runner's device clock follows game time and continues where the last run in this data folder

@@ -2,9 +2,11 @@
 
 #include "engine/platform/Log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -12,10 +14,13 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -146,28 +151,62 @@ bool RenameSynced(const fs::path& temp, const fs::path& to, std::string& reason)
     return true;
 }
 
-bool CopyFileAtomic(const fs::path& from, const fs::path& to, std::string& reason) {
-    std::ifstream in(from, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
-        reason = fmt::format("cannot read '{}'", from.string());
+// Reads with plain system calls: a folder or an I/O error in place of the file is a reason, never an
+// exception.
+bool ReadWholeFile(const fs::path& from, std::string& bytes, std::string& reason) {
+    const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = fmt::format("cannot open '{}': {}", from.string(), std::strerror(errno));
         return false;
     }
-    fs::path temp = to;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            reason = fmt::format("cannot write '{}'", temp.string());
-            std::error_code ec;
-            fs::remove(temp, ec);
+    bytes.clear();
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            reason = fmt::format("cannot read '{}': {}", from.string(), std::strerror(errno));
+            ::close(fd);
             return false;
         }
+        bytes.append(buffer, static_cast<size_t>(n));
     }
-    if (RenameSynced(temp, to, reason)) return true;
+    ::close(fd);
+    return true;
+}
+
+bool WriteWholeFile(const fs::path& to, const std::string& bytes, std::string& reason) {
+    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        reason = fmt::format("cannot create '{}': {}", to.string(), std::strerror(errno));
+        return false;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            reason = fmt::format("cannot write '{}': {}", to.string(), std::strerror(errno));
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0) {
+        reason = fmt::format("cannot write '{}': {}", to.string(), std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+bool CopyFileAtomic(const fs::path& from, const fs::path& to, std::string& reason) {
+    std::string bytes;
+    if (!ReadWholeFile(from, bytes, reason)) return false;
+    fs::path temp = to;
+    temp += ".tmp";
     std::error_code ec;
+    if (WriteWholeFile(temp, bytes, reason) && RenameSynced(temp, to, reason)) return true;
     fs::remove(temp, ec);
     return false;
 }
@@ -217,6 +256,7 @@ std::string AsideText(const fs::path& aside, const std::string& reason) {
 
 struct SqlitePrefsStore::Connection {
     sqlite3* db = nullptr;
+    int ignoredRows = 0; // rows refused at open
     Stmt upsert;
     Stmt remove;
     Stmt removeAll;
@@ -246,14 +286,34 @@ struct BusyProbe {
     }
 };
 
-// Opens the file, checks it and reads every row. mayCreate allows a new file (or an empty one) to become a
-// fresh store; otherwise a file without the store's table counts as unusable. busy: see BusyProbe.
-std::unique_ptr<SqlitePrefsStore::Connection>
-OpenConnection(const fs::path& file, bool mayCreate, PrefsMap& values, std::string& reason, bool& busy) {
+constexpr const char* CREATE_TABLE =
+    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID";
+
+// Opens the file, checks it and reads every row (into values, unless it is null). A file without the
+// store's table counts as unusable. readOnly opens it for reading only (a folder that cannot be written).
+std::unique_ptr<SqlitePrefsStore::Connection> OpenConnection(const fs::path& file, bool readOnly,
+                                                             PrefsMap* values, int& ignoredRows,
+                                                             std::string& reason, bool& busy) {
     auto conn = std::make_unique<SqlitePrefsStore::Connection>();
     BusyProbe probe{conn.get(), busy};
-    int flags = SQLITE_OPEN_READWRITE | (mayCreate ? SQLITE_OPEN_CREATE : 0);
-    if (sqlite3_open_v2(file.c_str(), &conn->db, flags, nullptr) != SQLITE_OK) {
+    ignoredRows = 0;
+    int rc = SQLITE_OK;
+    if (readOnly) {
+        rc = sqlite3_open_v2(file.c_str(), &conn->db, SQLITE_OPEN_READONLY, nullptr);
+        // A store in WAL mode needs its shared-memory file; in a folder that cannot hold one, read the file
+        // as it stands.
+        if (rc == SQLITE_OK && sqlite3_exec(conn->db, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr,
+                                            nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(conn->db);
+            conn->db = nullptr;
+            char* uri = sqlite3_mprintf("file:%q?immutable=1", file.c_str());
+            rc = sqlite3_open_v2(uri, &conn->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+            sqlite3_free(uri);
+        }
+    } else {
+        rc = sqlite3_open_v2(file.c_str(), &conn->db, SQLITE_OPEN_READWRITE, nullptr);
+    }
+    if (rc != SQLITE_OK) {
         reason = DbError(conn->db);
         return nullptr;
     }
@@ -283,40 +343,36 @@ OpenConnection(const fs::path& file, bool mayCreate, PrefsMap& values, std::stri
     }
     bool tableExists = sqlite3_column_int(hasTable.get(), 0) > 0;
     hasTable.reset();
-    if (!tableExists && !mayCreate) {
+    if (!tableExists) {
         reason = "the file holds no preferences table";
         return nullptr;
     }
 
     // WAL with a full sync at every commit: a commit that returned survives a kill and a power cut.
-    if (!Exec(conn->db, "PRAGMA journal_mode=WAL", reason) ||
-        !Exec(conn->db, "PRAGMA synchronous=FULL", reason))
-        return nullptr;
-    if (!tableExists &&
-        !Exec(
-            conn->db,
-            "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID",
-            reason))
+    if (!readOnly && (!Exec(conn->db, "PRAGMA journal_mode=WAL", reason) ||
+                      !Exec(conn->db, "PRAGMA synchronous=FULL", reason)))
         return nullptr;
 
     Stmt select = Prepare(conn->db, "SELECT key, type, value FROM prefs", reason);
     if (!select) return nullptr;
-    int rc;
     while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
         std::string key;
         PrefsValue value;
         std::string problem;
-        if (DecodeRow(select.get(), key, value, problem))
-            values.Set(key, std::move(value));
-        else
+        if (DecodeRow(select.get(), key, value, problem)) {
+            if (values) values->Set(key, std::move(value));
+        } else {
+            ++ignoredRows;
             LogSink::Warning(
                 fmt::format("Preferences store '{}': ignoring key '{}': {}", file.string(), key, problem));
+        }
     }
     if (rc != SQLITE_DONE) {
         reason = DbError(conn->db);
         return nullptr;
     }
     select.reset();
+    if (readOnly) return conn;
 
     conn->upsert =
         Prepare(conn->db, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)", reason);
@@ -324,6 +380,38 @@ OpenConnection(const fs::path& file, bool mayCreate, PrefsMap& values, std::stri
     conn->removeAll = Prepare(conn->db, "DELETE FROM prefs", reason);
     if (!conn->upsert || !conn->remove || !conn->removeAll) return nullptr;
     return conn;
+}
+
+// A file that reads fine may still refuse every write (a damaged header, say): one small committed write
+// at open proves it takes them before the session's progress is trusted to it.
+bool ProveWritable(sqlite3* db, std::string& reason) {
+    if (!Exec(db, "BEGIN IMMEDIATE", reason)) return false;
+    bool ok = false;
+    {
+        Stmt version = Prepare(db, "PRAGMA user_version", reason);
+        if (version && sqlite3_step(version.get()) == SQLITE_ROW) {
+            const int next = (sqlite3_column_int(version.get(), 0) + 1) & 0x3FFFFFFF;
+            version.reset();
+            ok = Exec(db, fmt::format("PRAGMA user_version = {}", next).c_str(), reason) &&
+                 Exec(db, "COMMIT", reason);
+        } else if (version) {
+            reason = DbError(db);
+        }
+    }
+    if (!ok && !sqlite3_get_autocommit(db)) {
+        std::string ignored;
+        Exec(db, "ROLLBACK", ignored);
+    }
+    return ok;
+}
+
+// True when the data folder, or the store file in it, cannot be written by this process.
+bool FolderIsReadOnly(const fs::path& file) {
+    const fs::path dir = file.parent_path();
+    struct statvfs fsInfo {};
+    if (::statvfs(dir.c_str(), &fsInfo) == 0 && (fsInfo.f_flag & ST_RDONLY)) return true;
+    if (::access(dir.c_str(), W_OK) != 0 && errno != ENOENT) return true;
+    return ::access(file.c_str(), F_OK) == 0 && ::access(file.c_str(), W_OK) != 0;
 }
 
 bool Run(sqlite3* db, sqlite3_stmt* stmt, std::string& reason) {
@@ -348,99 +436,281 @@ bool BindValue(sqlite3_stmt* stmt, const PrefsValue& value) {
     return ok && sqlite3_bind_text64(stmt, 3, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8) == SQLITE_OK;
 }
 
+// Moved-aside files of one name (prefs.sqlite, prefs.sqlite.bak, ...) with their side files, oldest first.
+std::map<std::string, std::vector<std::pair<std::pair<long long, long long>, std::string>>>
+AsideFilesByName(const fs::path& dir, const std::string& prefix) {
+    std::map<std::string, std::vector<std::pair<std::pair<long long, long long>, std::string>>> byName;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const size_t at = name.find(".corrupt-");
+        if (name.rfind(prefix, 0) != 0 || at == std::string::npos) continue;
+        std::string stem = name;
+        for (const char* suffix : COMPANION_SUFFIXES) {
+            const std::string s = suffix;
+            if (stem.size() > s.size() && stem.compare(stem.size() - s.size(), s.size(), s) == 0) {
+                stem.resize(stem.size() - s.size());
+                break;
+            }
+        }
+        if (stem != name) continue; // side files go with their main file
+        // .corrupt-<unix time> or .corrupt-<unix time>-<n>
+        long long seconds = 0, n = 0;
+        std::sscanf(name.c_str() + at, ".corrupt-%lld-%lld", &seconds, &n);
+        byName[name.substr(0, at)].push_back({{seconds, n}, name});
+    }
+    for (auto& [base, files] : byName)
+        std::sort(files.begin(), files.end());
+    return byName;
+}
+
+// Keeps the newest few moved-aside files of each name: repeated damage must not fill the folder.
+void PruneAsideFiles(const fs::path& file) {
+    const fs::path dir = file.parent_path();
+    for (auto& [base, files] : AsideFilesByName(dir, file.filename().string())) {
+        for (size_t i = 0; i + SqlitePrefsStore::KEPT_ASIDE_FILES < files.size(); ++i) {
+            std::error_code ec;
+            fs::remove(dir / files[i].second, ec);
+            for (const char* suffix : COMPANION_SUFFIXES)
+                fs::remove(dir / (files[i].second + suffix), ec);
+        }
+    }
+}
+
+// The newest moved-aside copy of the store file itself, if any.
+fs::path NewestAsideFile(const fs::path& file) {
+    auto byName = AsideFilesByName(file.parent_path(), file.filename().string());
+    auto it = byName.find(file.filename().string());
+    if (it == byName.end() || it->second.empty()) return {};
+    return file.parent_path() / it->second.back().second;
+}
+
 } // namespace
 
-SqlitePrefsStore::SqlitePrefsStore(fs::path file) : _file(std::move(file)) {}
+SqlitePrefsStore::SqlitePrefsStore(fs::path file, ContentCheck contentCheck)
+    : _file(std::move(file)), _contentCheck(std::move(contentCheck)) {}
 
 SqlitePrefsStore::~SqlitePrefsStore() = default;
 
-fs::path SqlitePrefsStore::BackupPath() const {
-    return WithSuffix(_file, BACKUP_SUFFIX);
+fs::path SqlitePrefsStore::BackupPath(int generation) const {
+    fs::path backup = WithSuffix(_file, BACKUP_SUFFIX);
+    return generation == 0 ? backup : WithSuffix(backup, fmt::format(".{}", generation));
 }
 
-bool SqlitePrefsStore::Attach(bool mayCreate, std::string& reason) {
+bool SqlitePrefsStore::Attach(std::string& reason) {
     bool busy = false;
-    return Attach(mayCreate, reason, busy);
+    return Attach(reason, busy);
 }
 
-bool SqlitePrefsStore::Attach(bool mayCreate, std::string& reason, bool& busy) {
+bool SqlitePrefsStore::Attach(std::string& reason, bool& busy, bool keepValues) {
     PrefsMap values;
-    auto conn = OpenConnection(_file, mayCreate, values, reason, busy);
+    int ignoredRows = 0;
+    auto conn = OpenConnection(_file, false, keepValues ? nullptr : &values, ignoredRows, reason, busy);
+    if (conn && !ProveWritable(conn->db, reason)) {
+        const int code = sqlite3_errcode(conn->db) & 0xFF;
+        busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+        reason = fmt::format("it does not take a write: {}", reason);
+        return false;
+    }
     if (conn) busy = false;
     if (!conn) return false;
     _db = std::move(conn);
-    _values = std::move(values);
+    _db->ignoredRows = ignoredRows;
+    if (!keepValues) _values = std::move(values);
     return true;
 }
 
-std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::Open(const fs::path& dataDir) {
-    std::unique_ptr<SqlitePrefsStore> store(new SqlitePrefsStore(dataDir / FILE_NAME));
-    const fs::path& file = store->_file;
-    const fs::path backup = store->BackupPath();
+bool SqlitePrefsStore::AttachReadOnly(std::string& reason) {
+    PrefsMap values;
+    int ignoredRows = 0;
+    bool busy = false;
+    if (!OpenConnection(_file, true, &values, ignoredRows, reason, busy)) return false;
+    _values = std::move(values);
+    _readOnly = true;
+    return true;
+}
+
+bool SqlitePrefsStore::CreateFresh(std::string& reason) {
+    // Built under a temporary name and renamed into place: a kill half-way leaves no empty or table-less
+    // store file behind, only a leftover that the next creation removes.
+    const fs::path temp = WithSuffix(_file, ".new");
+    std::error_code ec;
+    fs::remove(temp, ec);
+    RemoveCompanions(temp);
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+                  SQLITE_OK &&
+              Exec(db, "PRAGMA journal_mode=DELETE", reason) && Exec(db, CREATE_TABLE, reason);
+    if (!ok && reason.empty()) reason = DbError(db);
+    sqlite3_close_v2(db);
+    RemoveCompanions(temp);
+    if (ok) {
+        RemoveCompanions(_file);
+        ok = RenameSynced(temp, _file, reason);
+    }
+    if (!ok) {
+        fs::remove(temp, ec);
+        return false;
+    }
+    return Attach(reason);
+}
+
+bool SqlitePrefsStore::RestoreBackup(std::string& used, std::string& problems, bool keepValues) {
+    for (int generation = 0; generation < BACKUP_GENERATIONS; ++generation) {
+        const fs::path backup = BackupPath(generation);
+        std::error_code ec;
+        if (!fs::exists(backup, ec)) continue;
+        std::string reason;
+        bool busy = false;
+        RemoveCompanions(_file);
+        if (CopyFileAtomic(backup, _file, reason) && Attach(reason, busy, keepValues)) {
+            used = backup.string();
+            return true;
+        }
+        _db.reset();
+        std::string badReason;
+        fs::path badAside = MoveAside(backup, badReason);
+        const std::string line = fmt::format("Backup '{}' of the preferences store is unusable too ({}); {}",
+                                             backup.string(), reason, AsideText(badAside, badReason));
+        LogSink::Error(line);
+        problems += (problems.empty() ? "" : "; ") + line;
+        fs::remove(_file, ec);
+    }
+    return false;
+}
+
+std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::Open(const fs::path& dataDir, ContentCheck contentCheck) {
+    std::unique_ptr<SqlitePrefsStore> store(
+        new SqlitePrefsStore(dataDir / FILE_NAME, std::move(contentCheck)));
+    try {
+        store->OpenFile();
+    } catch (const std::exception& e) {
+        // Nothing that goes wrong in here may take the game down; what was read stays in memory.
+        store->_db.reset();
+        LogSink::Error(fmt::format("Preferences store '{}' could not be opened ({}): settings will not be "
+                                   "saved this session.",
+                                   store->_file.string(), e.what()));
+    }
+    return store;
+}
+
+void SqlitePrefsStore::OpenFile() {
+    const fs::path dataDir = _file.parent_path();
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     if (ec)
         LogSink::Error(fmt::format("Cannot create the data folder '{}': {}", dataDir.string(), ec.message()));
+    PruneAsideFiles(_file);
 
     std::string reason;
-    bool existed = fs::exists(file, ec);
-    bool busy = false;
-    if (store->Attach(!existed, reason, busy)) {
-        store->TakeBackup();
-        return store;
+    const bool existed = fs::exists(_file, ec);
+    if (existed) {
+        bool busy = false;
+        if (Attach(reason, busy)) {
+            TakeBackup();
+            return;
+        }
+        _db.reset();
+        if (busy) {
+            // Locked by another program (a second copy of the game): the file is fine, so it is left alone.
+            LogSink::Error(
+                fmt::format("Preferences store '{}' is in use by another program ({}): settings are "
+                            "kept in memory only and will not be saved this session.",
+                            _file.string(), reason));
+            return;
+        }
     }
-    if (busy) {
-        // Locked by another program (a second copy of the game): the file is fine, so it is left alone.
-        LogSink::Error(fmt::format("Preferences store '{}' is in use by another program ({}): settings are "
-                                   "kept in memory only and will not be saved this session.",
-                                   file.string(), reason));
-        return store;
+    if (FolderIsReadOnly(_file)) {
+        std::string readReason;
+        if (existed && AttachReadOnly(readReason)) {
+            LogSink::Error(
+                fmt::format("The data folder '{}' cannot be written: playing on the saved progress "
+                            "of '{}', but NOTHING WILL BE SAVED this session.",
+                            dataDir.string(), _file.string()));
+        } else {
+            LogSink::Error(fmt::format(
+                "The data folder '{}' cannot be written{}: settings will not be saved "
+                "this session.",
+                dataDir.string(),
+                existed ? fmt::format(" and '{}' cannot be read ({}; {})", _file.string(), reason, readReason)
+                        : ""));
+        }
+        return;
     }
-    if (!existed) {
+
+    std::string problem;
+    if (existed) {
+        std::string asideReason;
+        fs::path aside = MoveAside(_file, asideReason);
+        problem = fmt::format("Preferences store '{}' cannot be used ({}); {}", _file.string(), reason,
+                              AsideText(aside, asideReason));
+    } else {
+        // A missing file beside backups or moved-aside copies was lost, not never made: say so, and use the
+        // backups.
+        const fs::path aside = NewestAsideFile(_file);
+        if (fs::exists(BackupPath(0), ec) || fs::exists(BackupPath(1), ec) || fs::exists(BackupPath(2), ec) ||
+            !aside.empty())
+            problem = fmt::format("Preferences store '{}' is missing{}", _file.string(),
+                                  aside.empty() ? std::string()
+                                                : fmt::format(" (an earlier start moved a damaged copy to "
+                                                              "'{}')",
+                                                              aside.string()));
+    }
+    std::string used, backupProblems;
+    if (RestoreBackup(used, backupProblems, false)) {
+        LogSink::Error(fmt::format("{}; restored the last good backup '{}'.", problem, used));
+        return;
+    }
+    RemoveCompanions(_file);
+    fs::remove(_file, ec);
+    std::string freshReason;
+    if (CreateFresh(freshReason)) {
+        if (!problem.empty())
+            LogSink::Error(
+                fmt::format("{}; no usable backup, starting with an empty preferences store.", problem));
+        TakeBackup();
+    } else if (problem.empty()) {
         // Nothing to recover: the folder or file system refuses a new file.
         LogSink::Error(
             fmt::format("Cannot create the preferences store '{}' ({}): settings will not be saved "
                         "this session.",
-                        file.string(), reason));
-        return store;
-    }
-
-    std::string asideReason;
-    fs::path aside = MoveAside(file, asideReason);
-    std::string problem = fmt::format("Preferences store '{}' cannot be used ({}); {}", file.string(), reason,
-                                      AsideText(aside, asideReason));
-    if (fs::exists(backup, ec)) {
-        std::string backupReason;
-        RemoveCompanions(file);
-        if (CopyFileAtomic(backup, file, backupReason) && store->Attach(false, backupReason)) {
-            LogSink::Error(fmt::format("{}; restored the last good backup '{}'.", problem, backup.string()));
-            return store;
-        }
-        store->_db.reset();
-        std::string badReason;
-        fs::path badAside = MoveAside(backup, badReason);
-        LogSink::Error(fmt::format("Backup '{}' of the preferences store is unusable too ({}); {}",
-                                   backup.string(), backupReason, AsideText(badAside, badReason)));
-        fs::remove(file, ec);
-    }
-    RemoveCompanions(file);
-    std::string freshReason;
-    if (store->Attach(true, freshReason)) {
-        LogSink::Error(
-            fmt::format("{}; no usable backup, starting with an empty preferences store.", problem));
-        store->TakeBackup();
+                        _file.string(), freshReason));
     } else {
         LogSink::Error(
             fmt::format("{}; no usable backup, and no fresh store can be created ({}): settings will "
                         "not be saved this session.",
                         problem, freshReason));
     }
-    return store;
+}
+
+bool SqlitePrefsStore::ContentPasses(std::string& problem) {
+    if (_db && _db->ignoredRows > 0) {
+        problem = fmt::format("{} rows the store did not write", _db->ignoredRows);
+        return false;
+    }
+    if (_contentCheck) {
+        try {
+            return _contentCheck(*this, problem);
+        } catch (const std::exception& e) {
+            problem = e.what();
+            return false;
+        }
+    }
+    return true;
 }
 
 void SqlitePrefsStore::TakeBackup() {
+    // A store whose content looks wrong (a foreign journal played onto it, say) pushes no good backup out.
+    std::string problem;
+    if (!ContentPasses(problem)) {
+        LogSink::Warning(
+            fmt::format("Preferences store '{}' not backed up, its content fails a check ({}); the "
+                        "earlier backups are kept.",
+                        _file.string(), problem));
+        return;
+    }
     // VACUUM INTO reads through the connection, so the copy includes what still sits in the write-ahead log.
-    fs::path backup = BackupPath();
+    const fs::path backup = BackupPath(0);
     fs::path temp = WithSuffix(backup, ".tmp");
     std::error_code ec;
     fs::remove(temp, ec);
@@ -449,7 +719,15 @@ void SqlitePrefsStore::TakeBackup() {
     const std::string tempName = temp.string();
     bool ok = vacuum &&
               sqlite3_bind_text(vacuum.get(), 1, tempName.c_str(), -1, SQLITE_STATIC) == SQLITE_OK &&
-              Run(_db->db, vacuum.get(), reason) && RenameSynced(temp, backup, reason);
+              Run(_db->db, vacuum.get(), reason);
+    if (ok) {
+        // The oldest generation goes; the others move one down.
+        for (int generation = BACKUP_GENERATIONS - 1; generation > 0; --generation) {
+            if (fs::exists(BackupPath(generation - 1), ec))
+                fs::rename(BackupPath(generation - 1), BackupPath(generation), ec);
+        }
+        ok = RenameSynced(temp, backup, reason);
+    }
     if (!ok) {
         LogSink::Warning(
             fmt::format("Cannot back up the preferences store to '{}': {}", backup.string(), reason));
@@ -473,17 +751,8 @@ void SqlitePrefsStore::DeleteAll() {
     _clearAll = true;
 }
 
-bool SqlitePrefsStore::Commit() {
-    if (_beforeCommit) _beforeCommit();
-    if (!_db) {
-        LogSink::Error(fmt::format("Preferences not saved: the store file '{}' could not be opened at start.",
-                                   _file.string()));
-        return false;
-    }
-    if (!_clearAll && _dirty.empty()) return true;
-
+bool SqlitePrefsStore::WriteDirty(std::string& reason, int& failCode) {
     sqlite3* db = _db->db;
-    std::string reason;
     bool ok = Exec(db, "BEGIN IMMEDIATE", reason);
     if (ok && _clearAll) ok = Run(db, _db->removeAll.get(), reason);
     for (auto it = _dirty.begin(); ok && it != _dirty.end(); ++it) {
@@ -499,17 +768,87 @@ bool SqlitePrefsStore::Commit() {
     }
     if (ok) ok = Exec(db, "COMMIT", reason);
     if (!ok) {
-        // Memory still holds every change and they stay dirty, so the next commit tries them all again.
+        failCode = sqlite3_extended_errcode(db) & 0xFF;
+        // Memory still holds every change and they stay dirty, so the next attempt writes them all again.
         if (!sqlite3_get_autocommit(db)) {
             std::string ignored;
             Exec(db, "ROLLBACK", ignored);
         }
-        LogSink::Error(fmt::format("Preferences not saved to '{}': {}", _file.string(), reason));
         return false;
     }
     _dirty.clear();
     _clearAll = false;
     return true;
+}
+
+bool SqlitePrefsStore::FallBackToFreshFile(const std::string& why) {
+    _db.reset();
+    std::string asideReason;
+    const fs::path aside = MoveAside(_file, asideReason);
+    // Every value of this session goes into the new file, whatever the restored backup holds.
+    _clearAll = true;
+    for (const auto& entry : _values.Entries())
+        _dirty.insert(entry.key);
+    std::string used, problems, freshReason;
+    bool attached = RestoreBackup(used, problems, true);
+    if (!attached) {
+        std::error_code ec;
+        fs::remove(_file, ec);
+        attached = CreateFresh(freshReason);
+    }
+    std::string reason;
+    int failCode = SQLITE_OK;
+    if (attached && WriteDirty(reason, failCode)) {
+        LogSink::Error(fmt::format("Preferences store '{}' refused two commits in a row ({}); {}; this "
+                                   "session's values are saved in a fresh store {}.",
+                                   _file.string(), why, AsideText(aside, asideReason),
+                                   used.empty() ? "(no usable backup)"
+                                                : fmt::format("restored from the backup '{}'", used)));
+        return true;
+    }
+    _db.reset();
+    LogSink::Error(fmt::format("Preferences not saved to '{}' ({}); no fresh store takes them either ({}): "
+                               "settings will not be saved this session.",
+                               _file.string(), why, attached ? reason : freshReason));
+    return false;
+}
+
+bool SqlitePrefsStore::Commit() {
+    try {
+        if (_beforeCommit) _beforeCommit();
+        if (!_db) {
+            // Said once: the steady save would repeat it every few seconds.
+            if (!_reportedNotSaving)
+                LogSink::Error(
+                    fmt::format(fmt::runtime(_readOnly ? "Preferences not saved: the data folder of '{}' "
+                                                         "cannot be written."
+                                                       : "Preferences not saved: the store file '{}' "
+                                                         "could not be opened at start."),
+                                _file.string()));
+            _reportedNotSaving = true;
+            return false;
+        }
+        if (!_clearAll && _dirty.empty()) return true;
+
+        std::string reason;
+        int failCode = SQLITE_OK;
+        if (WriteDirty(reason, failCode)) return true;
+        // Another copy of the game writing, or a full disk: the file is fine, the next commit tries again.
+        if (failCode == SQLITE_BUSY || failCode == SQLITE_LOCKED || failCode == SQLITE_FULL) {
+            LogSink::Error(fmt::format("Preferences not saved to '{}': {}", _file.string(), reason));
+            return false;
+        }
+        std::string again;
+        if (WriteDirty(again, failCode)) {
+            LogSink::Warning(fmt::format("Preferences store '{}': a commit failed ({}), the retry succeeded.",
+                                         _file.string(), reason));
+            return true;
+        }
+        return FallBackToFreshFile(reason == again ? reason : reason + "; then " + again);
+    } catch (const std::exception& e) {
+        LogSink::Error(fmt::format("Preferences not saved to '{}': {}", _file.string(), e.what()));
+        return false;
+    }
 }
 
 fs::path SqlitePrefsStore::DefaultDataDir() {

@@ -151,8 +151,27 @@ void ZeltPlayerPrefs::SetTime(const std::string& key, engine::DateTime value) {
 // ---- verification value and saving ----
 
 std::string ZeltPlayerPrefs::GetVerificationHash() {
+    return VerificationHashOf(Store());
+}
+
+bool ZeltPlayerPrefs::CheckStoredContent(engine::PrefsStore& store, std::string& problem) {
+    if (!store.HasKey("ver")) return true; // a first start, before its first save
+    const std::string stored = store.GetString("ver", "");
+    const std::string computed = VerificationHashOf(&store);
+    if (stored == computed) return true;
+    // Another build's key list gives another suffix: not a sign of foreign content.
+    const auto suffix = [](const std::string& s) {
+        const size_t at = s.rfind('_');
+        return at == std::string::npos ? std::string() : s.substr(at);
+    };
+    if (!suffix(stored).empty() && suffix(stored) != suffix(computed)) return true;
+    problem =
+        fmt::format("its verification value \"ver\" {} does not match its content ({})", stored, computed);
+    return false;
+}
+
+std::string ZeltPlayerPrefs::VerificationHashOf(engine::PrefsStore* store) {
     std::string text;
-    auto* store = Store();
     for (const auto& key : verificationKeys_bool)
         text += store && store->GetInt(key, 0) == 1 ? "True" : "False";
     for (const auto& key : verificationKeys_int)

@@ -49,6 +49,11 @@ class ZeltPlayerPrefs : public Singleton<ZeltPlayerPrefs> {
 
     // SHA-1 over the covered keys' stored values, as 40 upper-case hex digits, "_" and the key count.
     static std::string GetVerificationHash();
+    // The same over the given store (null: as for an empty one).
+    static std::string VerificationHashOf(engine::PrefsStore* store);
+    // The check of a store's content that decides whether it may become a backup: a stored "ver" of this
+    // key list must match the values it covers (a foreign journal played onto the file breaks it).
+    static bool CheckStoredContent(engine::PrefsStore& store, std::string& problem);
     // Writes the pending doubles, "lastEarnTime" (not during a race) and "ver", then commits.
     static void Save();
     // Save right after a moment that matters (a purchase, a merge to a new level, a race result, a reward

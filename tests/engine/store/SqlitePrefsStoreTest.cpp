@@ -6,6 +6,8 @@
 #include "engine/platform/Log.h"
 #include "tests/engine/store/StoreTestDir.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -15,6 +17,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -70,7 +73,14 @@ class SqlitePrefsStoreTest : public ::testing::Test {
   protected:
     std::unique_ptr<SqlitePrefsStore> Open() { return SqlitePrefsStore::Open(_dir.Path()); }
     fs::path File() const { return _dir.Path() / SqlitePrefsStore::FILE_NAME; }
-    fs::path Backup() const { return _dir.Path() / (std::string(SqlitePrefsStore::FILE_NAME) + ".bak"); }
+    fs::path Backup(int generation = 0) const {
+        return _dir.Path() / (std::string(SqlitePrefsStore::FILE_NAME) + ".bak" +
+                              (generation ? "." + std::to_string(generation) : ""));
+    }
+    void RemoveBackups() {
+        for (int g = 0; g < SqlitePrefsStore::BACKUP_GENERATIONS; ++g)
+            fs::remove(Backup(g));
+    }
     const fs::path& Dir() const { return _dir.Path(); }
 
     // Two sessions: the first saves the progress, the second starts on it and so backs it up.
@@ -333,7 +343,7 @@ TEST_F(SqlitePrefsStoreTest, DamagedFileWithoutBackupStartsAnEmptyStore) {
     SaveProgressAndRestart();
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
-        fs::remove(Backup());
+        RemoveBackups();
         WriteFile(File(), Garbage(4096));
         LogCapture log;
         auto store = Open();
@@ -350,9 +360,11 @@ TEST_F(SqlitePrefsStoreTest, DamagedFileAndDamagedBackupStartAnEmptyStore) {
     SaveProgressAndRestart();
     WriteFile(File(), Garbage(4096));
     WriteFile(Backup(), Garbage(2048));
+    ASSERT_TRUE(fs::exists(Backup(1)));
+    WriteFile(Backup(1), Garbage(2048));
     LogCapture log;
     auto store = Open();
-    EXPECT_EQ(1u, log.Count("is unusable too"));
+    EXPECT_EQ(2u, log.Count("is unusable too"));
     EXPECT_EQ(1u, log.Count("no usable backup, starting with an empty preferences store"));
     EXPECT_TRUE(store->Entries().empty());
     auto badBackups = FilesStartingWith(Dir(), "prefs.sqlite.bak.corrupt-");
@@ -394,6 +406,217 @@ TEST_F(SqlitePrefsStoreTest, RowsTheStoreDidNotWriteAreIgnoredWithAWarning) {
     auto store = Open();
     EXPECT_EQ(4u, log.Count("ignoring key"));
     EXPECT_EQ(2.0f, store->GetFloat("hugeFloat"));
+}
+
+// Runs body in a forked child and returns its exit code (-1 when it did not exit normally).
+int InChild(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) _exit(body());
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(SqlitePrefsStoreTest, UnreadableBackupsAfterTheDamagedFileWasMovedAsideDoNotAbortTheStart) {
+    SaveProgressAndRestart();
+    WriteFile(File(), Garbage(4096));
+    for (int g = 0; g < SqlitePrefsStore::BACKUP_GENERATIONS; ++g) {
+        fs::remove(Backup(g));
+        fs::create_directory(Backup(g)); // unreadable as a file
+    }
+    LogCapture log;
+    std::unique_ptr<SqlitePrefsStore> store;
+    ASSERT_NO_THROW(store = Open());
+    EXPECT_TRUE(log.Contains("no usable backup, starting with an empty preferences store"));
+    auto aside = FilesStartingWith(Dir(), "prefs.sqlite.corrupt-");
+    ASSERT_EQ(1u, aside.size());
+    EXPECT_EQ(Garbage(4096), ReadFile(aside[0]));
+    ExpectSavesAgain(std::move(store));
+}
+
+TEST_F(SqlitePrefsStoreTest, AMissingStoreBesideAMovedAsideCopyIsReportedNotSilentlyNew) {
+    SaveProgressAndRestart();
+    // An earlier start moved the damaged file aside and died before anything else happened.
+    fs::rename(File(), Dir() / "prefs.sqlite.corrupt-1700000000");
+    RemoveBackups();
+    LogCapture log;
+    auto store = Open();
+    EXPECT_TRUE(log.Contains("is missing"));
+    EXPECT_TRUE(log.Contains((Dir() / "prefs.sqlite.corrupt-1700000000").string()));
+    EXPECT_EQ(LogLevel::ERROR, log.Lines().back().level);
+    ExpectSavesAgain(std::move(store));
+}
+
+TEST_F(SqlitePrefsStoreTest, AMissingStoreIsRestoredFromItsBackup) {
+    SaveProgressAndRestart();
+    fs::remove(File());
+    LogCapture log;
+    auto store = Open();
+    EXPECT_TRUE(log.Contains("is missing"));
+    EXPECT_EQ(1u, log.Count("restored the last good backup"));
+    ExpectProgress(*store);
+}
+
+// Sets the header's write version above 2: the file reads and checks fine but refuses every write.
+void MakeWriteRefusing(const fs::path& file) {
+    std::string bytes = ReadFile(file);
+    ASSERT_GT(bytes.size(), 100u);
+    bytes[18] = 3;
+    WriteFile(file, bytes);
+}
+
+TEST_F(SqlitePrefsStoreTest, AFileThatRefusesWritesIsNotTrustedAtOpen) {
+    SaveProgressAndRestart();
+    MakeWriteRefusing(File());
+    LogCapture log;
+    auto store = Open();
+    EXPECT_TRUE(log.Contains("does not take a write"));
+    EXPECT_EQ(1u, log.Count("restored the last good backup"));
+    ExpectProgress(*store);
+    ExpectSavesAgain(std::move(store));
+}
+
+TEST_F(SqlitePrefsStoreTest, ACommitThatFailsTwiceMovesTheSessionIntoARestoredBackup) {
+    SaveProgressAndRestart();
+    auto store = Open();
+    store->SetInt("numSessions", 4);
+    store->SetString("session", "values");
+    // The file breaks under the running game: its table is gone, every write fails.
+    RawSql(File(), "DROP TABLE prefs; CREATE TABLE other (x);");
+    LogCapture log;
+    EXPECT_TRUE(store->Commit());
+    EXPECT_TRUE(log.Contains("refused two commits in a row"));
+    EXPECT_TRUE(log.Contains("restored from the backup"));
+    EXPECT_EQ(1u, FilesStartingWith(Dir(), "prefs.sqlite.corrupt-").size());
+    EXPECT_TRUE(store->IsPersistent());
+    store->SetInt("later", 1);
+    EXPECT_TRUE(store->Commit());
+    store.reset();
+
+    log.Clear();
+    auto reopened = Open();
+    EXPECT_EQ(0u, log.Count("cannot be used"));
+    EXPECT_EQ(4, reopened->GetInt("numSessions"));
+    EXPECT_EQ("values", reopened->GetString("session"));
+    EXPECT_EQ(1, reopened->GetInt("later"));
+    EXPECT_EQ(R"({"spaces":[1,2,3]})", reopened->GetString("mergeAreaState"));
+    EXPECT_EQ(205u, reopened->Entries().size());
+}
+
+TEST_F(SqlitePrefsStoreTest, AReadOnlyFolderPlaysOnTheSavedProgressAndSaysNothingIsSaved) {
+    SaveProgressAndRestart();
+    const std::string before = ReadFile(File());
+    const int code = InChild([&] {
+        // The folder belongs to someone else (root sees every folder writable, so it becomes nobody).
+        if (getuid() == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) return 10;
+        } else {
+            fs::permissions(Dir(), fs::perms::owner_read | fs::perms::owner_exec);
+        }
+        LogCapture log;
+        auto store = Open();
+        if (!store->IsReadOnly() || store->IsPersistent()) return 1;
+        if (!log.Contains("NOTHING WILL BE SAVED")) return 2;
+        if (log.Contains("cannot be used")) return 3;
+        if (store->GetInt("numSessions") != 3 || store->Entries().size() != 203u) return 4;
+        store->SetInt("numSessions", 9);
+        if (store->Commit()) return 5;
+        return 0;
+    });
+    fs::permissions(Dir(), fs::perms::owner_all);
+    EXPECT_EQ(0, code);
+    EXPECT_EQ(before, ReadFile(File()));
+    EXPECT_TRUE(FilesStartingWith(Dir(), "prefs.sqlite.corrupt-").empty());
+    ExpectProgress(*Open());
+}
+
+TEST_F(SqlitePrefsStoreTest, KeepsThreeGenerationsOfBackupsAndRestoresTheNewestUsable) {
+    for (int session = 1; session <= 4; ++session) {
+        auto store = Open();
+        store->SetInt("session", session);
+        ASSERT_TRUE(store->Commit());
+    }
+    // The last three opens found sessions 3, 2 and 1.
+    for (int g = 0; g < SqlitePrefsStore::BACKUP_GENERATIONS; ++g) {
+        test::StoreTestDir other;
+        fs::copy_file(Backup(g), other.Path() / SqlitePrefsStore::FILE_NAME);
+        EXPECT_EQ(3 - g, SqlitePrefsStore::Open(other.Path())->GetInt("session")) << g;
+    }
+    EXPECT_FALSE(fs::exists(Backup(SqlitePrefsStore::BACKUP_GENERATIONS)));
+
+    WriteFile(File(), Garbage(4096));
+    WriteFile(Backup(0), Garbage(4096));
+    LogCapture log;
+    auto store = Open();
+    EXPECT_TRUE(log.Contains("restored the last good backup '" + Backup(1).string() + "'"));
+    EXPECT_EQ(2, store->GetInt("session"));
+}
+
+TEST_F(SqlitePrefsStoreTest, AStoreWhoseContentFailsTheCheckPushesNoGoodBackupOut) {
+    auto check = [](PrefsStore& store, std::string& problem) {
+        if (!store.HasKey("foreign")) return true;
+        problem = "foreign content";
+        return false;
+    };
+    for (int session = 1; session <= 3; ++session) {
+        auto store = SqlitePrefsStore::Open(Dir(), check);
+        store->SetInt("session", session);
+        ASSERT_TRUE(store->Commit());
+    }
+    // Content from elsewhere lands in the file (a journal played onto it, say).
+    RawSql(File(), "INSERT INTO prefs VALUES ('foreign', 0, 1);");
+    std::vector<std::string> backups;
+    for (int g = 0; g < SqlitePrefsStore::BACKUP_GENERATIONS; ++g)
+        backups.push_back(ReadFile(Backup(g)));
+    for (int start = 0; start < 4; ++start) {
+        LogCapture log;
+        auto store = SqlitePrefsStore::Open(Dir(), check);
+        EXPECT_TRUE(log.Contains("not backed up, its content fails a check (foreign content)"));
+        EXPECT_TRUE(store->IsPersistent());
+    }
+    for (int g = 0; g < SqlitePrefsStore::BACKUP_GENERATIONS; ++g)
+        EXPECT_EQ(backups[g], ReadFile(Backup(g))) << g;
+
+    // Rows the store never wrote fail its own check the same way.
+    RawSql(File(), "DELETE FROM prefs WHERE key = 'foreign'; INSERT INTO prefs VALUES ('odd', 9, 'x');");
+    LogCapture log;
+    SqlitePrefsStore::Open(Dir(), check);
+    EXPECT_TRUE(log.Contains("1 rows the store did not write"));
+    EXPECT_EQ(backups[0], ReadFile(Backup(0)));
+}
+
+TEST_F(SqlitePrefsStoreTest, AKillDuringTheVeryFirstCreationLeavesNothingTheNextStartCallsDamaged) {
+    // The first start cannot write a byte (a full disk, or killed before anything reached it).
+    const int code = InChild([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{0, 0};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+        auto store = Open();
+        return store->IsPersistent() ? 1 : 0;
+    });
+    ASSERT_EQ(0, code);
+    EXPECT_FALSE(fs::exists(File())) << "no empty store file in place";
+    LogCapture log;
+    auto store = Open();
+    EXPECT_EQ(0u, log.Lines().size()) << log.Lines()[0].text;
+    EXPECT_TRUE(FilesStartingWith(Dir(), "prefs.sqlite.corrupt-").empty());
+    ExpectSavesAgain(std::move(store));
+}
+
+TEST_F(SqlitePrefsStoreTest, OnlyTheNewestFewMovedAsideFilesAreKept) {
+    SaveProgressAndRestart();
+    for (int i = 0; i < 6; ++i) {
+        WriteFile(Dir() / ("prefs.sqlite.corrupt-17000000" + std::to_string(10 + i)), "old");
+        WriteFile(Dir() / ("prefs.sqlite.corrupt-17000000" + std::to_string(10 + i) + "-wal"), "old");
+    }
+    WriteFile(Dir() / "prefs.sqlite.bak.corrupt-1700000010", "old");
+    Open();
+    auto kept = FilesStartingWith(Dir(), "prefs.sqlite.corrupt-");
+    std::sort(kept.begin(), kept.end());
+    ASSERT_EQ(6u, kept.size()) << "three files, each with its side file";
+    EXPECT_EQ(Dir() / "prefs.sqlite.corrupt-1700000013", kept[0]);
+    EXPECT_EQ(1u, FilesStartingWith(Dir(), "prefs.sqlite.bak.corrupt-").size());
 }
 
 TEST_F(SqlitePrefsStoreTest, WithoutAUsableFolderValuesLiveInMemoryAndCommitsFail) {

@@ -364,3 +364,47 @@ TEST_F(ZeltPlayerPrefsTest, SavesOnPauseFocusLossAndQuitOnly) {
 
 } // namespace
 } // namespace pitlane::game::test
+
+namespace pitlane::game::test {
+namespace {
+
+TEST_F(ZeltPlayerPrefsTest, StoredContentPassesTheBackupCheckOnlyWhenItsVerificationValueHolds) {
+    store.SetString("numCoins", "1500.00");
+    store.SetString("mergeAreaState", "{\"spaceStates\":[]}");
+    P::Save();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"as saved", [] {}, true},
+        {"an uncovered key changed", [&] { store.SetInt("numSessions", 99); }, true},
+        {"a covered key from elsewhere", [&] { store.SetString("numCoins", "99999999.00"); }, false},
+        {"a verification value from elsewhere", [&] { store.SetString("ver", "ABCDEF_4"); }, false},
+        {"another build's key list", [&] { store.SetString("ver", "ABCDEF_3"); }, true},
+        {"never saved", [&] { store.DeleteKey("ver"); }, true},
+    };
+    const auto saved = store.Entries();
+    for (const auto& c : cases) {
+        for (const auto& e : saved)
+            std::visit(
+                [&](const auto& v) {
+                    using V = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<V, int>)
+                        store.SetInt(e.key, v);
+                    else if constexpr (std::is_same_v<V, float>)
+                        store.SetFloat(e.key, v);
+                    else
+                        store.SetString(e.key, v);
+                },
+                e.value);
+        c.change();
+        std::string problem;
+        EXPECT_EQ(P::CheckStoredContent(store, problem), c.passes) << c.what;
+        EXPECT_EQ(problem.empty(), c.passes) << c.what << ": " << problem;
+    }
+}
+
+} // namespace
+} // namespace pitlane::game::test
