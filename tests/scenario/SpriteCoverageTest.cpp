@@ -14,7 +14,7 @@
 #include "game/menus/CurrencyUI.h"
 #include "game/scenes/GameScenes.h"
 #include "game/ui/UiKit.h"
-#include "scenario/ScenarioFixture.h"
+#include "tests/scenario/ScenarioFixture.h"
 
 #include <algorithm>
 #include <cctype>

@@ -5,7 +5,7 @@
 
 #include "game/core/GameController.h"
 #include "game/core/ZeltPlayerPrefs.h"
-#include "game/track/TrackFixture.h"
+#include "tests/game/track/TrackFixture.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

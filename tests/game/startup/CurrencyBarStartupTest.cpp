@@ -8,7 +8,7 @@
 #include "game/garage/MergeArea.h"
 #include "game/menus/CurrencyUI.h"
 #include "game/startup/LoadingScreen.h"
-#include "game/startup/StartupFixture.h"
+#include "tests/game/startup/StartupFixture.h"
 
 #include <gtest/gtest.h>
 
