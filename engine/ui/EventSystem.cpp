@@ -23,6 +23,7 @@ void EventSystem::OnDisable() {
     // A press cut short by switching the system off ends without a click.
     _pressActive = false;
     _pointer = PointerEventData{};
+    _raycastKnown = false;
 }
 
 EventSystem* EventSystem::current() {
@@ -81,7 +82,14 @@ void EventSystem::Update() {
     if (current() != this) return; // only one system handles the pointer
     const InputState& in = Runtime::Current().input();
     Vector2 position = in.pointerPosition;
-    _lastHits = RaycastAll(position);
+    // A resting pointer keeps what is under it: the raycast runs when the pointer moves, goes down
+    // or up, and every frame of a press (drags and drops ask each frame).
+    const bool pointerEvent = in.pointerDown || in.pointerUp || in.pointerHeld || _pressActive ||
+                              !_raycastKnown || position != _pointer.position;
+    if (pointerEvent) {
+        _lastHits = RaycastAll(position);
+        _raycastKnown = true;
+    }
     GameObject* over = _lastHits.empty() ? nullptr : _lastHits.front().gameObject.Get();
 
     _pointer.delta = position - _pointer.position;

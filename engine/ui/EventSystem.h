@@ -1,7 +1,7 @@
 #pragma once
-// Turns the pointer into UI events. Each frame the current event system raycasts the pointer into
-// every active canvas and sends press, release, click and drag events to the handlers found on the
-// topmost hit or its parents. One per scene is enough; a canvas makes one when none exists.
+// Turns the pointer into UI events. The current event system raycasts the pointer into every active
+// canvas when the pointer moves, goes down or up and while it is pressed, and sends press, release,
+// click and drag events to the handlers found on the topmost hit or its parents. One per scene is enough; a canvas makes one when none exists.
 
 #include "engine/core/GameObject.h"
 #include "engine/math/Math.h"
@@ -43,7 +43,7 @@ class EventSystem : public Component {
     void SetDragThreshold(float pixels) { _dragThreshold = pixels < 0 ? 0 : pixels; }
     // The pointer as of the last frame processed (during a press: that press).
     const PointerEventData& pointer() const { return _pointer; }
-    // The hits of the last frame processed.
+    // The hits of the last raycast (a resting pointer keeps them).
     const std::vector<RaycastResult>& lastRaycast() const { return _lastHits; }
 
   private:
@@ -56,6 +56,7 @@ class EventSystem : public Component {
     Ref<GameObject> _selected;
     float _dragThreshold = DEFAULT_DRAG_THRESHOLD;
     std::vector<RaycastResult> _lastHits;
+    bool _raycastKnown = false;
 };
 
 } // namespace pitlane::engine
