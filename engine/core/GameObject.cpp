@@ -3,6 +3,7 @@
 #include "engine/core/Runtime.h"
 
 #include <algorithm>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -71,16 +72,26 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> c) {
     return raw;
 }
 
-bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = _transform; t; t = t->parent())
-        if (!t->gameObject()->_activeSelf) return false;
-    return true;
+void GameObject::CacheActiveInHierarchy() const {
+    const Transform* parent = _transform ? _transform->parent() : nullptr;
+    _activeInHierarchy = _activeSelf && (!parent || parent->gameObject()->activeInHierarchy());
+    _activeKnown = true;
+}
+
+void GameObject::ForgetActiveInHierarchy() {
+    // Below an object that is not known nothing is known, so the walk stops there.
+    if (!_activeKnown) return;
+    _activeKnown = false;
+    if (_transform)
+        for (Transform* child : _transform->_children)
+            child->gameObject()->ForgetActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool value) {
     if (_activeSelf == value) return;
     bool wasActive = activeInHierarchy();
     _activeSelf = value;
+    ForgetActiveInHierarchy();
     Runtime::Current().OnActivationChanged(this, wasActive);
 }
 
@@ -153,6 +164,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     _parent = newParent;
+    ForgetWorld();
+    gameObject()->ForgetActiveInHierarchy();
     if (_parent) {
         _parent->_children.push_back(this);
         // A child lives in its parent's scene.
@@ -169,8 +182,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         SetRotation(worldRot);
         Vector3 parentScale = _parent ? _parent->lossyScale() : Vector3(1, 1, 1);
         auto safeDiv = [](float a, float b) { return b == 0 ? a : a / b; };
-        _localScale = Vector3(safeDiv(worldScale.x, parentScale.x), safeDiv(worldScale.y, parentScale.y),
-                              safeDiv(worldScale.z, parentScale.z));
+        SetLocalScale(Vector3(safeDiv(worldScale.x, parentScale.x), safeDiv(worldScale.y, parentScale.y),
+                              safeDiv(worldScale.z, parentScale.z)));
     }
     if (wasActive != gameObject()->activeInHierarchy())
         Runtime::Current().OnActivationChanged(gameObject(), wasActive);
@@ -237,13 +250,75 @@ Vector3 Transform::localEulerAngles() const {
     return EulerAngles(_localRotation);
 }
 void Transform::SetLocalEulerAngles(const Vector3& e) {
-    _localRotation = Euler(e.x, e.y, e.z);
+    SetLocalRotation(Euler(e.x, e.y, e.z));
 }
 
-glm::mat4 Transform::localToWorldMatrix() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
-                      glm::scale(glm::mat4(1.0f), _localScale);
-    return _parent ? _parent->localToWorldMatrix() * local : local;
+namespace {
+// Bit for bit: a value written again (as layout and tweens do every frame) keeps what is worked out,
+// while -0 for 0 still counts as a change of what is stored.
+template <class T> bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+} // namespace
+
+void Transform::SetLocalPosition(const Vector3& p) {
+    if (SameBits(p, _localPosition)) return;
+    _localPosition = p;
+    ForgetWorld();
+}
+
+void Transform::SetLocalRotation(const Quaternion& q) {
+    if (SameBits(q, _localRotation)) return;
+    _localRotation = q;
+    ForgetWorld();
+}
+
+void Transform::SetLocalScale(const Vector3& s) {
+    if (SameBits(s, _localScale)) return;
+    _localScale = s;
+    ForgetWorld();
+}
+
+void Transform::ForgetWorld() {
+    // Nothing is kept below a transform that keeps nothing, so the walk stops there.
+    if (_worldKept == 0) return;
+    _worldKept = 0;
+    for (Transform* child : _children)
+        child->ForgetWorld();
+}
+
+const glm::mat4& Transform::WorldMatrix() const {
+    if (!(_worldKept & WORLD_MATRIX)) {
+        glm::mat4 local = glm::translate(glm::mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
+                          glm::scale(glm::mat4(1.0f), _localScale);
+        _worldMatrix = _parent ? _parent->WorldMatrix() * local : local;
+        _worldKept |= WORLD_MATRIX;
+    }
+    return _worldMatrix;
+}
+
+const glm::mat4& Transform::WorldInverse() const {
+    if (!(_worldKept & WORLD_INVERSE)) {
+        _worldInverse = glm::inverse(WorldMatrix());
+        _worldKept |= WORLD_INVERSE;
+    }
+    return _worldInverse;
+}
+
+const Quaternion& Transform::WorldRotation() const {
+    if (!(_worldKept & WORLD_ROTATION)) {
+        _worldRotation = _parent ? _parent->WorldRotation() * _localRotation : _localRotation;
+        _worldKept |= WORLD_ROTATION;
+    }
+    return _worldRotation;
+}
+
+const Vector3& Transform::WorldScale() const {
+    if (!(_worldKept & WORLD_SCALE)) {
+        _worldScale = _parent ? _parent->WorldScale() * _localScale : _localScale;
+        _worldKept |= WORLD_SCALE;
+    }
+    return _worldScale;
 }
 
 Vector3 Transform::position() const {
@@ -251,15 +326,15 @@ Vector3 Transform::position() const {
 }
 
 void Transform::SetPosition(const Vector3& p) {
-    _localPosition = _parent ? _parent->InverseTransformPoint(p) : p;
+    SetLocalPosition(_parent ? _parent->InverseTransformPoint(p) : p);
 }
 
 Quaternion Transform::rotation() const {
-    return _parent ? _parent->rotation() * _localRotation : _localRotation;
+    return WorldRotation();
 }
 
 void Transform::SetRotation(const Quaternion& q) {
-    _localRotation = _parent ? glm::inverse(_parent->rotation()) * q : q;
+    SetLocalRotation(_parent ? glm::inverse(_parent->rotation()) * q : q);
 }
 
 Vector3 Transform::eulerAngles() const {
@@ -270,7 +345,7 @@ void Transform::SetEulerAngles(const Vector3& e) {
 }
 
 Vector3 Transform::lossyScale() const {
-    return _parent ? _parent->lossyScale() * _localScale : _localScale;
+    return WorldScale();
 }
 
 Vector3 Transform::forward() const {
@@ -288,7 +363,7 @@ void Transform::Rotate(const Vector3& e, bool worldSpace) {
     if (worldSpace)
         SetRotation(q * rotation());
     else
-        _localRotation = _localRotation * q;
+        SetLocalRotation(_localRotation * q);
 }
 
 void Transform::Translate(const Vector3& d, bool worldSpace) {
@@ -302,11 +377,11 @@ void Transform::LookAt(const Vector3& target, const Vector3& worldUp) {
 }
 
 Vector3 Transform::TransformPoint(const Vector3& p) const {
-    return Vector3(localToWorldMatrix() * glm::vec4(p, 1.0f));
+    return Vector3(WorldMatrix() * glm::vec4(p, 1.0f));
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
-    return Vector3(glm::inverse(localToWorldMatrix()) * glm::vec4(p, 1.0f));
+    return Vector3(WorldInverse() * glm::vec4(p, 1.0f));
 }
 
 Vector3 Transform::TransformDirection(const Vector3& d) const {

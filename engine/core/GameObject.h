@@ -35,12 +35,14 @@ class Component : public Object {
     bool isActiveAndEnabled() const;
 
     // Lifecycle, called by the runtime; see ARCHITECTURE.md "The frame".
+    // The base Update, LateUpdate and FixedUpdate tell the runtime that the class has no such step,
+    // so it stops visiting the component for it: an override never calls them.
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
-    virtual void FixedUpdate() {}
+    virtual void Update() { _noUpdate = true; }
+    virtual void LateUpdate() { _noLateUpdate = true; }
+    virtual void FixedUpdate() { _noFixedUpdate = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
@@ -76,6 +78,9 @@ class Component : public Object {
     bool _started = false;
     bool _enableDelivered = false; // OnEnable sent and OnDisable not yet
     bool _pendingDestroy = false;
+    bool _noUpdate = false;
+    bool _noLateUpdate = false;
+    bool _noFixedUpdate = false;
     size_t _order = 0; // creation order across the runtime
 };
 
@@ -99,11 +104,11 @@ class Transform : public Component {
     bool IsChildOf(const Transform* other) const;
 
     Vector3 localPosition() const { return _localPosition; }
-    void SetLocalPosition(const Vector3& p) { _localPosition = p; }
+    void SetLocalPosition(const Vector3& p);
     Quaternion localRotation() const { return _localRotation; }
-    void SetLocalRotation(const Quaternion& q) { _localRotation = q; }
+    void SetLocalRotation(const Quaternion& q);
     Vector3 localScale() const { return _localScale; }
-    void SetLocalScale(const Vector3& s) { _localScale = s; }
+    void SetLocalScale(const Vector3& s);
     Vector3 localEulerAngles() const;
     void SetLocalEulerAngles(const Vector3& e);
 
@@ -126,7 +131,7 @@ class Transform : public Component {
     Vector3 InverseTransformPoint(const Vector3& p) const;
     Vector3 TransformDirection(const Vector3& d) const;
     Vector3 InverseTransformDirection(const Vector3& d) const;
-    glm::mat4 localToWorldMatrix() const;
+    glm::mat4 localToWorldMatrix() const { return WorldMatrix(); }
 
     // The path of names from the root, "Root/Child/Leaf".
     std::string Path() const;
@@ -134,11 +139,32 @@ class Transform : public Component {
   private:
     friend class GameObject;
     friend class Runtime;
+    // World values are worked out on demand from the root down and kept until this transform or
+    // one above it changes. A kept value on a transform means it is kept on every ancestor too.
+    enum : unsigned char {
+        WORLD_MATRIX = 1,
+        WORLD_INVERSE = 2,
+        WORLD_ROTATION = 4,
+        WORLD_SCALE = 8,
+        WORLD_ALL = 15,
+    };
+    const glm::mat4& WorldMatrix() const;
+    const glm::mat4& WorldInverse() const;
+    const Quaternion& WorldRotation() const;
+    const Vector3& WorldScale() const;
+    // After a local value or the parent changed: forgets the kept values here and below.
+    void ForgetWorld();
+
     Transform* _parent = nullptr;
     std::vector<Transform*> _children;
     Vector3 _localPosition{0, 0, 0};
     Quaternion _localRotation = glm::identity<Quaternion>();
     Vector3 _localScale{1, 1, 1};
+    mutable unsigned char _worldKept = 0;
+    mutable glm::mat4 _worldMatrix{1.0f};
+    mutable glm::mat4 _worldInverse{1.0f};
+    mutable Quaternion _worldRotation = glm::identity<Quaternion>();
+    mutable Vector3 _worldScale{1, 1, 1};
 };
 
 class GameObject : public Object {
@@ -160,7 +186,10 @@ class GameObject : public Object {
     void SetTag(std::string t) { _tag = std::move(t); }
 
     bool activeSelf() const { return _activeSelf; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const {
+        if (!_activeKnown) CacheActiveInHierarchy();
+        return _activeInHierarchy;
+    }
     void SetActive(bool value);
 
     Transform* transform() const { return _transform; }
@@ -190,11 +219,17 @@ class GameObject : public Object {
     GameObject(std::string name);
     Component* AttachComponent(std::unique_ptr<Component> c);
     template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool first) const;
+    void CacheActiveInHierarchy() const;
+    // After this object's own switch or an ancestor changed (a switch, a new parent).
+    void ForgetActiveInHierarchy();
 
     std::string _name;
     std::string _tag = "Untagged";
     int _layer = 0;
     bool _activeSelf = true;
+    // activeInHierarchy as last worked out; while known, it is known for every ancestor too.
+    mutable bool _activeKnown = false;
+    mutable bool _activeInHierarchy = false;
     bool _pendingDestroy = false;
     int _sceneHandle = 0;
     Transform* _transform = nullptr;

@@ -169,6 +169,10 @@ GameObject* Runtime::NewObject(std::string name) {
 void Runtime::OnComponentAttached(Component* c) {
     c->_order = _componentOrder++;
     _components.push_back(c);
+    // Every new component is on each step's list until its first visit shows it has no such step.
+    _updaters.push_back(c);
+    _lateUpdaters.push_back(c);
+    _fixedUpdaters.push_back(c);
     if (!c->gameObject()->activeInHierarchy()) return;
     if (_buildDepth > 0)
         _pendingAwake.push_back(c);
@@ -374,15 +378,24 @@ void Runtime::ResumeFixedRoutines() {
 
 // ---- the frame ----
 
-template <class F> void Runtime::ForEachLiveComponent(F&& f) {
-    size_t n = _components.size();
+template <class F> void Runtime::ForEachLiveComponent(std::vector<Component*>& list, bool Component::*without,
+                                                    F&& f) {
+    // Components attached during the pass wait for the next one, as they wait for their Start.
+    size_t n = list.size();
+    bool dropSome = false;
     for (size_t i = 0; i < n; ++i) {
-        Component* c = _components[i];
-        if (!c || !c->IsAlive() || !c->_started || c->_pendingDestroy || c->gameObject()->_pendingDestroy)
+        Component* c = list[i];
+        if (c->*without) {
+            dropSome = true;
+            continue;
+        }
+        if (!c->IsAlive() || !c->_started || c->_pendingDestroy || c->gameObject()->_pendingDestroy)
             continue;
         if (!c->isActiveAndEnabled()) continue;
         f(c);
+        dropSome = dropSome || c->*without;
     }
+    if (dropSome) std::erase_if(list, [without](Component* c) { return c->*without; });
 }
 
 void Runtime::LatchInput() {
@@ -409,18 +422,18 @@ void Runtime::RunFixedSteps() {
         _time.fixedStepCount++;
         _time.fixedTime += _time.fixedDeltaTime;
         _time.inFixedStep = true;
-        ForEachLiveComponent([](Component* c) { c->FixedUpdate(); });
+        ForEachLiveComponent(_fixedUpdaters, &Component::_noFixedUpdate, [](Component* c) { c->FixedUpdate(); });
         ResumeFixedRoutines();
         _time.inFixedStep = false;
     }
 }
 
 void Runtime::RunUpdates() {
-    ForEachLiveComponent([](Component* c) { c->Update(); });
+    ForEachLiveComponent(_updaters, &Component::_noUpdate, [](Component* c) { c->Update(); });
 }
 
 void Runtime::RunLateUpdates() {
-    ForEachLiveComponent([](Component* c) { c->LateUpdate(); });
+    ForEachLiveComponent(_lateUpdaters, &Component::_noLateUpdate, [](Component* c) { c->LateUpdate(); });
 }
 
 void Runtime::Step() {
@@ -552,6 +565,8 @@ void Runtime::ProcessDestroys() {
                 siblings.erase(std::remove(siblings.begin(), siblings.end(), go->transform()),
                                siblings.end());
                 go->transform()->_parent = nullptr;
+                go->transform()->ForgetWorld();
+                go->ForgetActiveInHierarchy();
             }
             std::vector<GameObject*> subtree;
             CollectSubtree(go, subtree);
@@ -564,6 +579,9 @@ void Runtime::ProcessDestroys() {
 
     auto dead = [](Component* c) { return !c || !c->IsAlive(); };
     std::erase_if(_components, dead);
+    std::erase_if(_updaters, dead);
+    std::erase_if(_lateUpdaters, dead);
+    std::erase_if(_fixedUpdaters, dead);
     std::erase_if(_pendingStart, dead);
     std::erase_if(_pendingAwake, dead);
     std::erase_if(_routines, [](auto& s) { return s->done; });

@@ -116,13 +116,18 @@ class Runtime {
     void AwakeAndEnable(Component* c);
     void DestroyNow(GameObject* go);
     void DestroyComponentNow(Component* c);
-    template <class F> void ForEachLiveComponent(F&& f);
+    template <class F>
+    void ForEachLiveComponent(std::vector<Component*>& list, bool Component::*without, F&& f);
 
     TimeState _time;
     InputState _input;
     std::unordered_map<std::type_index, void*> _services;
     std::vector<std::unique_ptr<GameObject>> _objects;
-    std::vector<Component*> _components; // creation order; null once removed
+    std::vector<Component*> _components; // creation order
+    // The components that have each step, in creation order.
+    std::vector<Component*> _updaters;
+    std::vector<Component*> _lateUpdaters;
+    std::vector<Component*> _fixedUpdaters;
     std::vector<Component*> _pendingStart;
     std::vector<Component*> _pendingAwake;
     std::vector<GameObject*> _destroyQueue;
