@@ -14,21 +14,20 @@ constexpr double TIME_EPSILON = 1e-6;
 constexpr long long MAX_PASSES_PER_STEP = 64;
 } // namespace
 
-void ForEachEventReached(const AnimationClipDef& clip, double from, double to, bool includeStart,
-                         const std::function<bool(const AnimationEventDef&)>& visit) {
-    if (clip.events.empty() || !(clip.duration > 0) || !(to >= from)) return;
+bool detail::EventPasses(const AnimationClipDef& clip, double from, double to, long long& firstPass,
+                         long long& lastPass) {
+    if (clip.events.empty() || !(clip.duration > 0) || !(to >= from)) return false;
     double d = clip.duration;
-    long long firstPass = clip.loop ? static_cast<long long>(std::floor((from - TIME_EPSILON) / d)) : 0;
-    long long lastPass = clip.loop ? static_cast<long long>(std::floor((to + TIME_EPSILON) / d)) : 0;
+    firstPass = clip.loop ? static_cast<long long>(std::floor((from - TIME_EPSILON) / d)) : 0;
+    lastPass = clip.loop ? static_cast<long long>(std::floor((to + TIME_EPSILON) / d)) : 0;
     firstPass = std::max({firstPass, 0LL, lastPass - MAX_PASSES_PER_STEP});
-    for (long long pass = firstPass; pass <= lastPass; ++pass) {
-        for (const AnimationEventDef& e : clip.events) {
-            double at = static_cast<double>(pass) * d + e.time;
-            bool reached = at <= to + TIME_EPSILON;
-            bool already = includeStart ? at < from - TIME_EPSILON : at <= from + TIME_EPSILON;
-            if (reached && !already && !visit(e)) return;
-        }
-    }
+    return true;
+}
+
+bool detail::EventReached(double at, double from, double to, bool includeStart) {
+    bool reached = at <= to + TIME_EPSILON;
+    bool already = includeStart ? at < from - TIME_EPSILON : at <= from + TIME_EPSILON;
+    return reached && !already;
 }
 
 void AnimationEventTable::Register(std::string functionName, AnimationEventHandler handler,

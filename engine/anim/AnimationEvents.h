@@ -49,10 +49,28 @@ class AnimationEventTable {
     std::vector<Entry> _entries;
 };
 
+namespace detail {
+// The passes of a clip that a step from `from` to `to` seconds touches; false when it reaches no event.
+bool EventPasses(const AnimationClipDef& clip, double from, double to, long long& firstPass,
+                 long long& lastPass);
+bool EventReached(double at, double from, double to, bool includeStart);
+} // namespace detail
+
 // Calls visit for every event of clip reached while the clip's time moves from `from` to `to` seconds
 // (each pass of a looping clip has its own events, the one at the clip's end included); with
 // includeStart an event exactly at `from` counts as reached. visit returns false to stop the walk.
+// A template, so that a step of every animator each frame allocates nothing.
+template <class Visit>
 void ForEachEventReached(const AnimationClipDef& clip, double from, double to, bool includeStart,
-                         const std::function<bool(const AnimationEventDef&)>& visit);
+                         Visit&& visit) {
+    long long firstPass = 0, lastPass = 0;
+    if (!detail::EventPasses(clip, from, to, firstPass, lastPass)) return;
+    for (long long pass = firstPass; pass <= lastPass; ++pass) {
+        for (const AnimationEventDef& e : clip.events) {
+            double at = static_cast<double>(pass) * clip.duration + e.time;
+            if (detail::EventReached(at, from, to, includeStart) && !visit(e)) return;
+        }
+    }
+}
 
 } // namespace pitlane::engine

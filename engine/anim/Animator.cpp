@@ -227,8 +227,6 @@ bool Animator::TryTransitions() {
 }
 
 void Animator::AdvanceTime(double seconds) {
-    // Hold the library: a handler may switch the controller while its clip is being walked.
-    std::shared_ptr<const AnimationLibrary> keep = _library;
     const AnimatorStateDef& state = _def->states[static_cast<size_t>(_state)];
     const AnimationClipDef& clip = state.clip;
     double from = _stateTime;
@@ -236,6 +234,9 @@ void Animator::AdvanceTime(double seconds) {
     bool includeStart = _freshState;
     _freshState = false;
     _stateTime = to;
+    if (clip.events.empty()) return;
+    // Hold the library: a handler may switch the controller while its clip is being walked.
+    std::shared_ptr<const AnimationLibrary> keep = _library;
     unsigned long long changes = _stateChanges;
     ForEachEventReached(clip, from, to, includeStart, [&](const AnimationEventDef& e) {
         AnimationEventArgs args;

@@ -329,6 +329,8 @@ void Runtime::StopRoutine(const RoutineHandle& handle) {
 }
 
 void Runtime::StopRoutinesOf(const Component* owner) {
+    if (std::none_of(_routines.begin(), _routines.end(), [owner](auto& s) { return s->owner == owner; }))
+        return;
     // Copy: ending a frame can run destructors that start or stop other routines.
     auto snapshot = _routines;
     for (auto& s : snapshot)
@@ -358,7 +360,10 @@ bool Runtime::WaitSatisfied(RoutineState& s, bool endOfFrame, bool fixedStep) co
 }
 
 void Runtime::ResumeRoutines(bool endOfFrame) {
-    auto snapshot = _routines;
+    // The routines of the pass as it starts (those started meanwhile wait for the next pass), in a list
+    // kept between frames so that a steady frame allocates nothing.
+    auto& snapshot = _routinePass;
+    snapshot.assign(_routines.begin(), _routines.end());
     for (auto& s : snapshot) {
         if (s->done) continue;
         if (!s->OwnerAlive()) {
@@ -367,13 +372,16 @@ void Runtime::ResumeRoutines(bool endOfFrame) {
         }
         if (WaitSatisfied(*s, endOfFrame, false)) Resume(s);
     }
+    snapshot.clear();
     std::erase_if(_routines, [](auto& s) { return s->done; });
 }
 
 void Runtime::ResumeFixedRoutines() {
-    auto snapshot = _routines;
+    auto& snapshot = _routinePass;
+    snapshot.assign(_routines.begin(), _routines.end());
     for (auto& s : snapshot)
         if (!s->done && s->OwnerAlive() && WaitSatisfied(*s, false, true)) Resume(s);
+    snapshot.clear();
 }
 
 // ---- the frame ----

@@ -56,6 +56,11 @@ class Runtime {
     bool quitRequested() const { return _quitRequested; }
     void RequestQuit() { _quitRequested = true; }
 
+    // Whether a front end draws the frames (the window does, the headless runner does not). Undrawn,
+    // the drawing-side work that nothing in the game reads (particle paths, trail points) is skipped.
+    bool drawsFrames() const { return _drawsFrames; }
+    void SetDrawsFrames(bool draws) { _drawsFrames = draws; }
+
     TimeState& time() { return _time; }
     InputState& input() { return _input; }
 
@@ -134,6 +139,7 @@ class Runtime {
     std::vector<Component*> _componentDestroyQueue;
     std::vector<std::pair<double, Ref<GameObject>>> _delayedDestroys;
     std::vector<std::shared_ptr<RoutineState>> _routines;
+    std::vector<std::shared_ptr<RoutineState>> _routinePass; // the routines one resume pass visits
     std::vector<std::shared_ptr<AsyncOperation>> _loads;
     size_t _componentOrder = 0;
     int _buildDepth = 0;
@@ -145,6 +151,7 @@ class Runtime {
     long long _frameOfBase = 0;
     double _scaleOfBase = 1;
     bool _quitRequested = false;
+    bool _drawsFrames = true;
     bool _inStep = false;
     Runtime* _previous = nullptr;
 };

@@ -108,12 +108,15 @@ const detail::UiParts& RectTransform::Parts() const {
     return _parts;
 }
 
+void RectTransform::SyncFromRoot(const Transform* t) {
+    // Root first, down to t: each rectangle syncs against a parent already in line.
+    if (!t) return;
+    SyncFromRoot(t->parent());
+    if (auto* rt = dynamic_cast<const RectTransform*>(t)) rt->Sync();
+}
+
 void RectTransform::SyncChain() const {
-    std::vector<const RectTransform*> chain;
-    for (const Transform* t = this; t; t = t->parent())
-        if (auto* rt = dynamic_cast<const RectTransform*>(t)) chain.push_back(rt);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        (*it)->Sync();
+    SyncFromRoot(this);
 }
 
 void RectTransform::SyncSubtree() {

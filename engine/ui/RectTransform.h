@@ -137,6 +137,7 @@ class RectTransform : public Transform {
     // Makes the local position consistent with the parent rectangle (see the header comment).
     void Sync() const;
     void SyncChain() const;
+    static void SyncFromRoot(const Transform* t);
     template <class F> void ChangeLayout(F&& change);
 
     Vector2 _anchorMin{0.5f, 0.5f};
