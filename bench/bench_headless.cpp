@@ -70,7 +70,9 @@ std::unique_ptr<Host> NewHost() {
     HostOptions options;
     options.memoryStore = true;
     options.fakeClock = true;
-    return std::make_unique<Host>(options);
+    auto host = std::make_unique<Host>(options);
+    host->runtime().SetDrawsFrames(false);
+    return host;
 }
 
 // A save with a full 15-space board, ten of its cars lent to the earning track.

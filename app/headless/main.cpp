@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
 
     InstallQuitSignals();
     app::Host host(options);
+    // Nothing is drawn headless: drawing-side work that no game state reads is skipped.
+    host.runtime().SetDrawsFrames(false);
     if (!run.script.empty()) {
         std::ifstream in(run.script);
         std::stringstream text;

@@ -1,5 +1,6 @@
 #include "engine/render/ParticleSystem.h"
 
+#include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/render/JsonValues.h"
 
@@ -16,6 +17,12 @@ constexpr float MIN_DURATION = 0.05f;
 
 float Finite(float value, float fallback) {
     return std::isfinite(value) ? value : fallback;
+}
+
+// Undrawn (the headless runner), particles keep their count and lifetimes, which the game reads through
+// AnyAlive and isPlaying, but not their paths.
+bool Drawn() {
+    return !Runtime::HasCurrent() || Runtime::Current().drawsFrames();
 }
 } // namespace
 
@@ -74,6 +81,14 @@ void ParticleSystem::Emit(int count) {
 void ParticleSystem::Spawn() {
     const float lifetime = Finite(startLifetime, 0);
     if (lifetime <= 0 || particleCount() >= maxParticles) return;
+    if (!Drawn()) {
+        Particle p;
+        p.position = transform() ? transform()->position() : Vector3(0);
+        p.velocity = Vector3(0);
+        p.lifetime = lifetime;
+        _particles.push_back(p);
+        return;
+    }
     // A direction in the cone around forward, spread evenly over the cap of the unit sphere.
     const float angle = Clamp(Finite(shapeAngle, 0), 0.0f, 180.0f) * DEG2RAD;
     const float cosTheta = _random.Range(std::cos(angle), 1.0f);
@@ -106,11 +121,16 @@ void ParticleSystem::EmitForTime(float from, float to) {
 void ParticleSystem::Simulate(float seconds) {
     if (_paused || !std::isfinite(seconds) || seconds <= 0) return;
 
-    const Vector3 gravity(0, -GRAVITY * Finite(gravityModifier, 0), 0);
-    for (Particle& p : _particles) {
-        p.age += seconds;
-        p.position += p.velocity * seconds;
-        p.velocity += gravity * seconds;
+    if (Drawn()) {
+        const Vector3 gravity(0, -GRAVITY * Finite(gravityModifier, 0), 0);
+        for (Particle& p : _particles) {
+            p.age += seconds;
+            p.position += p.velocity * seconds;
+            p.velocity += gravity * seconds;
+        }
+    } else {
+        for (Particle& p : _particles)
+            p.age += seconds;
     }
     std::erase_if(_particles, [](const Particle& p) { return p.age >= p.lifetime; });
 

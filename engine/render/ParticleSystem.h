@@ -1,7 +1,8 @@
 #pragma once
 // A particle effect as state: play/stop/emit controls and a light simulation of its particles (born
 // by the emission rate and bursts, moving at their start speed, dying after their lifetime), so the
-// desktop can draw them as dots and the game can ask whether an effect is still alive.
+// desktop can draw them as dots and the game can ask whether an effect is still alive. Frames that are
+// not drawn (the headless runner) keep the particles' count and lifetimes but not their paths.
 
 #include "engine/platform/Random.h"
 #include "engine/render/Renderer.h"

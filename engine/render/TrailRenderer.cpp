@@ -1,5 +1,6 @@
 #include "engine/render/TrailRenderer.h"
 
+#include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/render/JsonValues.h"
 
@@ -26,7 +27,15 @@ void TrailRenderer::DropExpired(double now) {
     _points.erase(_points.begin(), firstLive);
 }
 
+namespace {
+// Nothing in the game reads a trail's points: undrawn (the headless runner), none are recorded.
+bool Drawn() {
+    return !Runtime::HasCurrent() || Runtime::Current().drawsFrames();
+}
+} // namespace
+
 void TrailRenderer::LateUpdate() {
+    if (!Drawn()) return;
     const double now = Time::timeAsDouble();
     DropExpired(now);
     if (!emitting || !(time > 0)) return;
@@ -48,7 +57,7 @@ Bounds TrailRenderer::bounds() const {
 void TrailRenderer::Describe(nlohmann::ordered_json& out) const {
     out["emitting"] = emitting;
     out["time"] = json::Rounded(time);
-    out["positions"] = positionCount();
+    if (Drawn()) out["positions"] = positionCount();
     Renderer::Describe(out);
 }
 

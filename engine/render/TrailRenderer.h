@@ -1,7 +1,8 @@
 #pragma once
 // A trail behind a moving object: while emitting, the object's world position is recorded once a
 // frame (after the frame's movement, when it has moved at least minVertexDistance), and each point is
-// dropped once it is older than `time` seconds of game time.
+// dropped once it is older than `time` seconds of game time. Frames that are not drawn (the headless
+// runner) record no points, and the dump then leaves the count out.
 
 #include "engine/render/Renderer.h"
 
