@@ -1,5 +1,6 @@
 #include "engine/core/Runtime.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -225,3 +226,152 @@ TEST(ProcessResetTest, RegisteredResetsRun) {
     ResetProcessState();
     EXPECT_EQ(g_classWide, 0);
 }
+
+namespace {
+// Counts its steps and notes its Update in a shared order.
+class Stepper : public Component {
+  public:
+    std::vector<const Stepper*>* order = nullptr;
+    int updates = 0, lateUpdates = 0, fixedUpdates = 0;
+    void Update() override {
+        ++updates;
+        if (order) order->push_back(this);
+    }
+    void LateUpdate() override { ++lateUpdates; }
+    void FixedUpdate() override { ++fixedUpdates; }
+};
+
+// Has no steps of its own: the runtime stops visiting it, which must not disturb the others.
+class Idle : public Component {};
+
+struct SwitchCase {
+    const char* name;
+    // Takes the leaf out of the active hierarchy; `restore` puts it back.
+    std::function<void(GameObject* grand, GameObject* parent, GameObject* spare)> cut;
+    std::function<void(GameObject* grand, GameObject* parent, GameObject* spare)> restore;
+};
+
+class ActiveHierarchyTest : public ::testing::TestWithParam<SwitchCase> {};
+} // namespace
+
+TEST_P(ActiveHierarchyTest, AnAncestorsChangeStopsAndRestartsEveryStepBelowIt) {
+    const SwitchCase& c = GetParam();
+    Runtime rt;
+    std::vector<const Stepper*> order;
+    auto* grand = GameObject::Create("Grand");
+    auto* parent = GameObject::Create("Parent", grand->transform());
+    auto* spare = GameObject::Create("Spare");
+    spare->SetActive(false);
+    auto* first = GameObject::Create("First")->AddComponent<Stepper>();
+    parent->AddComponent<Idle>();
+    auto* leaf = GameObject::Create("Leaf", parent->transform())->AddComponent<Stepper>();
+    // Created last but placed at the top of the tree: updates still follow creation order.
+    auto* last = GameObject::Create("Last")->AddComponent<Stepper>();
+    grand->transform()->SetParent(last->transform());
+    for (Stepper* s : {first, leaf, last})
+        s->order = &order;
+
+    rt.RunFrames(3);
+    EXPECT_EQ(order, (std::vector<const Stepper*>{first, leaf, last, first, leaf, last, first, leaf, last}));
+    ASSERT_TRUE(leaf->isActiveAndEnabled());
+
+    c.cut(grand, parent, spare);
+    EXPECT_FALSE(leaf->gameObject()->activeInHierarchy());
+    const int updates = leaf->updates, lates = leaf->lateUpdates, fixed = leaf->fixedUpdates;
+    rt.RunFrames(6);
+    EXPECT_EQ(leaf->updates, updates);
+    EXPECT_EQ(leaf->lateUpdates, lates);
+    EXPECT_EQ(leaf->fixedUpdates, fixed);
+    EXPECT_EQ(first->updates, 9);
+
+    c.restore(grand, parent, spare);
+    EXPECT_TRUE(leaf->gameObject()->activeInHierarchy());
+    order.clear();
+    rt.RunFrames(6);
+    EXPECT_EQ(leaf->updates, updates + 6);
+    EXPECT_EQ(leaf->lateUpdates, lates + 6);
+    EXPECT_GT(leaf->fixedUpdates, fixed);
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ((std::vector<const Stepper*>(order.begin(), order.begin() + 3)),
+              (std::vector<const Stepper*>{first, leaf, last}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, ActiveHierarchyTest,
+    ::testing::Values(
+        SwitchCase{"GrandParentSwitchedOff", [](GameObject* g, GameObject*, GameObject*) { g->SetActive(false); },
+                   [](GameObject* g, GameObject*, GameObject*) { g->SetActive(true); }},
+        SwitchCase{"ParentMovedUnderAnInactiveObject",
+                   [](GameObject*, GameObject* p, GameObject* s) { p->transform()->SetParent(s->transform()); },
+                   [](GameObject* g, GameObject* p, GameObject*) { p->transform()->SetParent(g->transform()); }},
+        SwitchCase{"InactiveObjectAboveSwitchedOn",
+                   [](GameObject*, GameObject* p, GameObject* s) { p->transform()->SetParent(s->transform()); },
+                   [](GameObject*, GameObject*, GameObject* s) { s->SetActive(true); }}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+namespace {
+// World position of a point worked out afresh from every local pose up to the root.
+Vector3 FreshWorld(const Transform* t, Vector3 p) {
+    for (; t; t = t->parent())
+        p = t->localPosition() + t->localRotation() * (t->localScale() * p);
+    return p;
+}
+
+struct MoveCase {
+    const char* name;
+    std::function<void(Transform* grand, Transform* parent, Transform* other)> move;
+};
+
+class KeptWorldPoseTest : public ::testing::TestWithParam<MoveCase> {};
+} // namespace
+
+TEST_P(KeptWorldPoseTest, AChildFollowsWhateverMovesAboveIt) {
+    Runtime rt;
+    auto* grand = GameObject::Create("Grand")->transform();
+    auto* parent = GameObject::Create("Parent", grand)->transform();
+    auto* other = GameObject::Create("Other")->transform();
+    other->SetLocalPosition({-4, 1, 2});
+    auto* child = GameObject::Create("Child", parent)->transform();
+    grand->SetLocalPosition({1, 2, 3});
+    parent->SetLocalPosition({0, 0, 5});
+    parent->SetLocalEulerAngles({0, 30, 0});
+    child->SetLocalPosition({2, 0, 0});
+    // Read first, so that the world values are kept before the move.
+    (void)child->position();
+    (void)child->rotation();
+    (void)child->lossyScale();
+    (void)child->TransformPoint(Vector3(1, 1, 1));
+
+    GetParam().move(grand, parent, other);
+
+    const Vector3 expected = FreshWorld(child, Vector3(0));
+    const Vector3 p = child->position();
+    EXPECT_NEAR(p.x, expected.x, 1e-4);
+    EXPECT_NEAR(p.y, expected.y, 1e-4);
+    EXPECT_NEAR(p.z, expected.z, 1e-4);
+    const Vector3 ahead = FreshWorld(child, Vector3(0, 0, 1)) - expected;
+    const Vector3 forward = child->forward() * child->lossyScale().z;
+    EXPECT_NEAR(forward.x, ahead.x, 1e-4);
+    EXPECT_NEAR(forward.z, ahead.z, 1e-4);
+    const Vector3 corner = child->TransformPoint(Vector3(1, 1, 1));
+    EXPECT_NEAR(glm::distance(corner, FreshWorld(child, Vector3(1, 1, 1))), 0, 1e-4);
+    // A world position set through the moved parents lands where it was asked to.
+    child->SetPosition({7, 8, 9});
+    EXPECT_NEAR(glm::distance(FreshWorld(child, Vector3(0)), Vector3(7, 8, 9)), 0, 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, KeptWorldPoseTest,
+    ::testing::Values(
+        MoveCase{"ParentMoved", [](Transform*, Transform* p, Transform*) { p->SetPosition({10, 0, 0}); }},
+        MoveCase{"GrandParentTurned",
+                 [](Transform* g, Transform*, Transform*) { g->SetLocalEulerAngles({0, 90, 0}); }},
+        MoveCase{"GrandParentScaled", [](Transform* g, Transform*, Transform*) { g->SetLocalScale({2, 3, 2}); }},
+        MoveCase{"ParentTranslatedAndRotated",
+                 [](Transform*, Transform* p, Transform*) {
+                     p->Translate({0, 1, 0});
+                     p->Rotate({0, 45, 0}, true);
+                 }},
+        MoveCase{"ParentMovedUnderAnotherKeepingItsLocalPose",
+                 [](Transform*, Transform* p, Transform* o) { p->SetParent(o, false); }}),
+    [](const auto& param) { return std::string(param.param.name); });

@@ -2,7 +2,9 @@
 
 #include "engine/core/Runtime.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace pitlane::engine;
 
@@ -178,4 +180,29 @@ TEST(ParticleSystemTest, PlayOnAwakeStartsAfreshEachTimeTheObjectIsShown) {
     EXPECT_TRUE(ps->isEmitting());
     EXPECT_EQ(ps->particleCount(), 0);
     EXPECT_EQ(ps->cycleTime(), 0);
+}
+
+TEST(ParticleSystemTest, UndrawnFramesKeepTheCountsAndTheEndTheGameWaitsFor) {
+    // A one-shot effect with a burst and a stream, as the game plays and then returns to its pool once
+    // nothing is alive: the count frame by frame and the frame it ends are the same drawn or not.
+    auto run = [](bool drawn) {
+        Runtime rt;
+        rt.SetDrawsFrames(drawn);
+        ParticleSystem* ps = MakeSystem();
+        ps->loop = false;
+        ps->duration = 0.3f;
+        ps->bursts = {ParticleSystem::Burst{0.1f, 7}};
+        ps->Play();
+        std::vector<int> counts;
+        while (ps->AnyAlive() && counts.size() < 600) {
+            rt.Step();
+            counts.push_back(ps->particleCount());
+        }
+        return counts;
+    };
+    const std::vector<int> drawn = run(true);
+    const std::vector<int> undrawn = run(false);
+    ASSERT_LT(drawn.size(), 600u);
+    EXPECT_GT(*std::max_element(drawn.begin(), drawn.end()), 7);
+    EXPECT_EQ(undrawn, drawn);
 }

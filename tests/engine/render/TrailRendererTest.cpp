@@ -3,6 +3,7 @@
 #include "engine/core/Runtime.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace pitlane::engine;
 
@@ -97,4 +98,18 @@ TEST(TrailRendererTest, WidthAndColourAlongTheTrail) {
     EXPECT_FLOAT_EQ(trail->WidthAt(2), 0.2f);
     EXPECT_FLOAT_EQ(trail->ColorAt(1).a, 0);
     EXPECT_FLOAT_EQ(trail->ColorAt(0.5f).g, 0.5f);
+}
+
+TEST(TrailRendererTest, UndrawnFramesRecordNoPointsAndTheDumpLeavesTheCountOut) {
+    for (bool drawn : {true, false}) {
+        Runtime rt;
+        rt.SetDrawsFrames(drawn);
+        TrailRig rig = MakeTrail(1);
+        rt.RunFrames(10);
+        EXPECT_EQ(rig.trail->positionCount(), drawn ? 10 : 0);
+        nlohmann::ordered_json out;
+        rig.trail->Describe(out);
+        EXPECT_EQ(out.contains("positions"), drawn);
+        EXPECT_EQ(out["emitting"], true);
+    }
 }

@@ -323,3 +323,41 @@ TEST(EventSystemTest, OnlyOneEventSystemHandlesThePointer) {
     Release(rt, CENTRE);
     EXPECT_EQ(clicks, 2);
 }
+
+TEST(EventSystemTest, WidgetsMovedUnderARestingPointerAreWhatItPressesAndReleasesOver) {
+    Runtime rt;
+    Canvas* canvas = Canvas::Create("Canvas");
+    Button* a = MakeButton("A", canvas->transform(), {0, 0}, {200, 100});
+    Button* b = MakeButton("B", canvas->transform(), {0, 400}, {200, 100});
+    int clicksA = 0, clicksB = 0;
+    a->onClick.AddListener([&] { ++clicksA; });
+    b->onClick.AddListener([&] { ++clicksB; });
+    auto moveTo = [](Button* button, Vector2 anchored) {
+        static_cast<RectTransform*>(button->transform())->SetAnchoredPosition(anchored);
+    };
+    MoveTo(rt, CENTRE);
+    rt.RunFrames(3);
+    ASSERT_FALSE(EventSystem::current()->lastRaycast().empty());
+    EXPECT_EQ(EventSystem::current()->lastRaycast().front().gameObject.Get(), a->gameObject());
+
+    // The pointer rests while the buttons trade places; the press then finds the one now under it.
+    moveTo(a, {0, -400});
+    moveTo(b, {0, 0});
+    rt.RunFrames(3);
+    Press(rt, CENTRE);
+    EXPECT_EQ(EventSystem::current()->pointer().pointerPressRaycast.gameObject.Get(), b->gameObject());
+    Release(rt, CENTRE);
+    EXPECT_EQ(clicksB, 1);
+    EXPECT_EQ(clicksA, 0);
+
+    // While a press is held the pointer is looked under every frame: B moving away under a still
+    // pointer means the release is over A, which clicks neither.
+    Press(rt, CENTRE);
+    moveTo(b, {0, 400});
+    moveTo(a, {0, 0});
+    rt.Step();
+    EXPECT_EQ(EventSystem::current()->lastRaycast().front().gameObject.Get(), a->gameObject());
+    Release(rt, CENTRE);
+    EXPECT_EQ(clicksB, 1);
+    EXPECT_EQ(clicksA, 0);
+}
