@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -299,7 +300,8 @@ const glm::mat4& Transform::WorldMatrix() const {
 
 const glm::mat4& Transform::WorldInverse() const {
     if (!(_worldKept & WORLD_INVERSE)) {
-        _worldInverse = glm::inverse(WorldMatrix());
+        // World matrices are affine (translate, rotate, scale), so the cheaper affine inverse serves.
+        _worldInverse = glm::affineInverse(WorldMatrix());
         _worldKept |= WORLD_INVERSE;
     }
     return _worldInverse;
