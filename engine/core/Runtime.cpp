@@ -3,6 +3,7 @@
 #include "engine/platform/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <fmt/format.h>
 
@@ -128,6 +129,11 @@ Runtime::~Runtime() {
     }
     _objects.clear();
     g_current = _previous;
+}
+
+size_t Runtime::NextServiceSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
 }
 
 Runtime& Runtime::Current() {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -64,13 +65,16 @@ class Runtime {
     TimeState& time() { return _time; }
     InputState& input() { return _input; }
 
-    // Services keyed by type: the host sets them, the game reads them.
+    // Services keyed by type: the host sets them, the game reads them (some every frame, so each type
+    // has a fixed slot instead of a hashed key).
     template <class T> void SetService(T* service) {
-        _services[std::type_index(typeid(T))] = static_cast<void*>(service);
+        const size_t slot = ServiceSlot<std::remove_cv_t<T>>();
+        if (slot >= _services.size()) _services.resize(slot + 1, nullptr);
+        _services[slot] = static_cast<void*>(const_cast<std::remove_cv_t<T>*>(service));
     }
     template <class T> T* GetService() const {
-        auto it = _services.find(std::type_index(typeid(T)));
-        return it == _services.end() ? nullptr : static_cast<T*>(it->second);
+        const size_t slot = ServiceSlot<std::remove_cv_t<T>>();
+        return slot < _services.size() ? static_cast<T*>(_services[slot]) : nullptr;
     }
 
     // Objects of the loaded scenes in creation order (including kept-across-loads ones).
@@ -104,6 +108,11 @@ class Runtime {
     int buildingSceneHandle() const { return _buildingScene; }
 
   private:
+    static size_t NextServiceSlot();
+    template <class T> static size_t ServiceSlot() {
+        static const size_t slot = NextServiceSlot();
+        return slot;
+    }
     void LatchInput();
     void RunFixedSteps();
     void RunStarts();
@@ -126,7 +135,7 @@ class Runtime {
 
     TimeState _time;
     InputState _input;
-    std::unordered_map<std::type_index, void*> _services;
+    std::vector<void*> _services; // by ServiceSlot
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<Component*> _components; // creation order
     // The components that have each step, in creation order.
