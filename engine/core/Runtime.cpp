@@ -392,8 +392,8 @@ void Runtime::ResumeFixedRoutines() {
 
 // ---- the frame ----
 
-template <class F> void Runtime::ForEachLiveComponent(std::vector<Component*>& list, bool Component::*without,
-                                                    F&& f) {
+template <class F>
+void Runtime::ForEachLiveComponent(std::vector<Component*>& list, bool Component::*without, F&& f) {
     // Components attached during the pass wait for the next one, as they wait for their Start.
     size_t n = list.size();
     bool dropSome = false;
@@ -403,8 +403,7 @@ template <class F> void Runtime::ForEachLiveComponent(std::vector<Component*>& l
             dropSome = true;
             continue;
         }
-        if (!c->IsAlive() || !c->_started || c->_pendingDestroy || c->gameObject()->_pendingDestroy)
-            continue;
+        if (!c->IsAlive() || !c->_started || c->_pendingDestroy || c->gameObject()->_pendingDestroy) continue;
         if (!c->isActiveAndEnabled()) continue;
         f(c);
         dropSome = dropSome || c->*without;
@@ -436,7 +435,8 @@ void Runtime::RunFixedSteps() {
         _time.fixedStepCount++;
         _time.fixedTime += _time.fixedDeltaTime;
         _time.inFixedStep = true;
-        ForEachLiveComponent(_fixedUpdaters, &Component::_noFixedUpdate, [](Component* c) { c->FixedUpdate(); });
+        ForEachLiveComponent(_fixedUpdaters, &Component::_noFixedUpdate,
+                             [](Component* c) { c->FixedUpdate(); });
         ResumeFixedRoutines();
         _time.inFixedStep = false;
     }

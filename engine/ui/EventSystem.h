@@ -1,7 +1,8 @@
 #pragma once
 // Turns the pointer into UI events. The current event system raycasts the pointer into every active
 // canvas when the pointer moves, goes down or up and while it is pressed, and sends press, release,
-// click and drag events to the handlers found on the topmost hit or its parents. One per scene is enough; a canvas makes one when none exists.
+// click and drag events to the handlers found on the topmost hit or its parents. One per scene is enough; a
+// canvas makes one when none exists.
 
 #include "engine/core/GameObject.h"
 #include "engine/math/Math.h"

@@ -298,15 +298,21 @@ TEST_P(ActiveHierarchyTest, AnAncestorsChangeStopsAndRestartsEveryStepBelowIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Switches, ActiveHierarchyTest,
-    ::testing::Values(
-        SwitchCase{"GrandParentSwitchedOff", [](GameObject* g, GameObject*, GameObject*) { g->SetActive(false); },
-                   [](GameObject* g, GameObject*, GameObject*) { g->SetActive(true); }},
-        SwitchCase{"ParentMovedUnderAnInactiveObject",
-                   [](GameObject*, GameObject* p, GameObject* s) { p->transform()->SetParent(s->transform()); },
-                   [](GameObject* g, GameObject* p, GameObject*) { p->transform()->SetParent(g->transform()); }},
-        SwitchCase{"InactiveObjectAboveSwitchedOn",
-                   [](GameObject*, GameObject* p, GameObject* s) { p->transform()->SetParent(s->transform()); },
-                   [](GameObject*, GameObject*, GameObject* s) { s->SetActive(true); }}),
+    ::testing::Values(SwitchCase{"GrandParentSwitchedOff",
+                                 [](GameObject* g, GameObject*, GameObject*) { g->SetActive(false); },
+                                 [](GameObject* g, GameObject*, GameObject*) { g->SetActive(true); }},
+                      SwitchCase{"ParentMovedUnderAnInactiveObject",
+                                 [](GameObject*, GameObject* p, GameObject* s) {
+                                     p->transform()->SetParent(s->transform());
+                                 },
+                                 [](GameObject* g, GameObject* p, GameObject*) {
+                                     p->transform()->SetParent(g->transform());
+                                 }},
+                      SwitchCase{"InactiveObjectAboveSwitchedOn",
+                                 [](GameObject*, GameObject* p, GameObject* s) {
+                                     p->transform()->SetParent(s->transform());
+                                 },
+                                 [](GameObject*, GameObject*, GameObject* s) { s->SetActive(true); }}),
     [](const auto& param) { return std::string(param.param.name); });
 
 namespace {
@@ -360,18 +366,26 @@ TEST_P(KeptWorldPoseTest, AChildFollowsWhateverMovesAboveIt) {
     EXPECT_NEAR(glm::distance(FreshWorld(child, Vector3(0)), Vector3(7, 8, 9)), 0, 1e-4);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moves, KeptWorldPoseTest,
-    ::testing::Values(
-        MoveCase{"ParentMoved", [](Transform*, Transform* p, Transform*) { p->SetPosition({10, 0, 0}); }},
-        MoveCase{"GrandParentTurned",
-                 [](Transform* g, Transform*, Transform*) { g->SetLocalEulerAngles({0, 90, 0}); }},
-        MoveCase{"GrandParentScaled", [](Transform* g, Transform*, Transform*) { g->SetLocalScale({2, 3, 2}); }},
-        MoveCase{"ParentTranslatedAndRotated",
-                 [](Transform*, Transform* p, Transform*) {
-                     p->Translate({0, 1, 0});
-                     p->Rotate({0, 45, 0}, true);
-                 }},
-        MoveCase{"ParentMovedUnderAnotherKeepingItsLocalPose",
-                 [](Transform*, Transform* p, Transform* o) { p->SetParent(o, false); }}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Moves, KeptWorldPoseTest,
+                         ::testing::Values(MoveCase{"ParentMoved",
+                                                    [](Transform*, Transform* p, Transform*) {
+                                                        p->SetPosition({10, 0, 0});
+                                                    }},
+                                           MoveCase{"GrandParentTurned",
+                                                    [](Transform* g, Transform*, Transform*) {
+                                                        g->SetLocalEulerAngles({0, 90, 0});
+                                                    }},
+                                           MoveCase{"GrandParentScaled",
+                                                    [](Transform* g, Transform*, Transform*) {
+                                                        g->SetLocalScale({2, 3, 2});
+                                                    }},
+                                           MoveCase{"ParentTranslatedAndRotated",
+                                                    [](Transform*, Transform* p, Transform*) {
+                                                        p->Translate({0, 1, 0});
+                                                        p->Rotate({0, 45, 0}, true);
+                                                    }},
+                                           MoveCase{"ParentMovedUnderAnotherKeepingItsLocalPose",
+                                                    [](Transform*, Transform* p, Transform* o) {
+                                                        p->SetParent(o, false);
+                                                    }}),
+                         [](const auto& param) { return std::string(param.param.name); });
