@@ -112,6 +112,12 @@ Host::Host(HostOptions options) : _options(std::move(options)), _platform(_optio
     _runtime->SetService<HttpClient>(_http.get());
     _runtime->SetService<Notifications>(_notifications.get());
     _runtime->SetService<AnalyticsSink>(_analytics.get());
+    if (_platform == PlatformMode::PHONE) {
+        StandInSdk::Options sdk;
+        sdk.videosReady = _options.videosReady;
+        _sdk = std::make_unique<StandInSdk>(sdk);
+        _sdk->Attach(*_runtime);
+    }
 }
 
 Host::~Host() {

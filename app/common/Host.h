@@ -3,6 +3,7 @@
 // streams and the platform mode; runs timed scripts through real input and writes state dumps.
 
 #include "app/common/Script.h"
+#include "app/common/StandInSdk.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/Analytics.h"
 #include "engine/platform/Audio.h"
@@ -33,6 +34,8 @@ struct HostOptions {
     engine::PlatformMode platform = engine::PlatformMode::OTHER;
     uint64_t seed = 1;
     bool openUrls = false; // window: open links with the desktop; runner: only record them
+    // The stand-in publisher SDK (platform phone): whether it has videos to show.
+    bool videosReady = true;
 };
 
 class Host {
@@ -67,6 +70,8 @@ class Host {
 
     engine::Runtime& runtime() { return *_runtime; }
     engine::PrefsStore& store() { return *_store; }
+    // The stand-in publisher SDK on the phone platform; null elsewhere.
+    StandInSdk* standInSdk() { return _sdk.get(); }
     const std::filesystem::path& dataDir() const { return _dataDir; }
 
     // Screen point of a widget or object path, as the script's tap uses it.
@@ -101,6 +106,7 @@ class Host {
     std::unique_ptr<engine::HttpClient> _http;
     std::unique_ptr<engine::Notifications> _notifications;
     std::unique_ptr<engine::AnalyticsSink> _analytics;
+    std::unique_ptr<StandInSdk> _sdk;
     std::vector<ScriptCommand> _script;
     size_t _nextCommand = 0;
     std::vector<TimedEvent> _timedInput;

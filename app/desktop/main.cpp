@@ -13,7 +13,7 @@ using namespace pitlane;
 
 int main(int argc, char** argv) {
     CLI::App cli{"Pitlane: plays the game in a window."};
-    std::string dataDir, script, dump, platform = "other", font, windowSize = "540x960";
+    std::string dataDir, script, dump, platform = "phone", videos = "ready", font, windowSize = "540x960";
     double seconds = 0, clockOffset = 0;
     uint64_t seed = 1;
     int fontIndex = 0;
@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     cli.add_option("--clock-offset", clockOffset, "seconds the device clock is moved by (offline time)");
     cli.add_option("--platform", platform, "phone, editor or other")
         ->check(CLI::IsMember({"phone", "editor", "other"}));
+    cli.add_option("--videos", videos, "ready or none: whether the phone's stand-in SDK has videos to show");
     cli.add_option("--seed", seed, "seed of the random streams");
     cli.add_option("--dump", dump, "write the final state as JSON to this file");
     cli.add_option("--screenshot-at", screenshots,
@@ -44,6 +45,10 @@ int main(int argc, char** argv) {
     cli.add_flag("--quiet", quiet, "drop informational log lines");
     cli.add_flag("--test-scene", testScene, "open the built-in drawing check scene")->group("");
     CLI11_PARSE(cli, argc, argv);
+    if (videos != "ready" && videos != "none") {
+        std::cerr << "--videos: expected ready or none, not '" << videos << "'\n";
+        return 2;
+    }
 
     engine::LogSink::SetQuiet(quiet);
     desktop::DesktopOptions options;
@@ -51,6 +56,7 @@ int main(int argc, char** argv) {
     options.host.clockOffsetSeconds = clockOffset;
     options.host.platform = *engine::ParsePlatformMode(platform);
     options.host.seed = seed;
+    options.host.videosReady = videos == "ready";
     if (*secondsOption) options.seconds = seconds;
     options.dump = dump;
     for (const auto& [at, file] : screenshots) {

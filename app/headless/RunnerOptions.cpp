@@ -37,7 +37,7 @@ const CLI::Validator NON_EMPTY(
 RunnerOptionsResult ParseRunnerOptions(const std::vector<std::string>& args) {
     CLI::App cli{"Pitlane headless runner: plays the game without a window, driven by a script."};
     RunnerOptions o;
-    std::string platform = "other";
+    std::string platform = "other", videos = "ready";
     cli.add_option("--data-dir", o.dataDir, "folder of the stored settings (default: the user data folder)")
         ->check(NON_EMPTY);
     cli.add_option("--seconds", o.seconds, "game seconds to run")
@@ -49,6 +49,8 @@ RunnerOptionsResult ParseRunnerOptions(const std::vector<std::string>& args) {
         ->check(FiniteIn(-RunnerOptions::MAX_CLOCK_OFFSET, RunnerOptions::MAX_CLOCK_OFFSET));
     cli.add_option("--platform", platform, "phone, editor or other")
         ->check(CLI::IsMember({"phone", "editor", "other"}));
+    cli.add_option("--videos", videos, "ready or none: whether the phone's stand-in SDK has videos to show")
+        ->check(CLI::IsMember({"ready", "none"}));
     cli.add_option("--seed", o.seed, "seed of the random streams");
     cli.add_option("--dump", o.dump, "write the final state as JSON to this file")->check(NON_EMPTY);
     cli.add_flag("--quiet", o.quiet, "drop informational log lines");
@@ -66,6 +68,7 @@ RunnerOptionsResult ParseRunnerOptions(const std::vector<std::string>& args) {
         return result;
     }
     o.platform = *engine::ParsePlatformMode(platform);
+    o.videosReady = videos == "ready";
     result.options = std::move(o);
     return result;
 }

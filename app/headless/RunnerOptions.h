@@ -17,6 +17,8 @@ struct RunnerOptions {
     std::string script;
     double clockOffset = 0;
     engine::PlatformMode platform = engine::PlatformMode::OTHER;
+    // The phone's stand-in publisher SDK has videos to show (--videos ready|none).
+    bool videosReady = true;
     std::uint64_t seed = 1;
     std::string dump;
     bool quiet = false;

@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
     options.clockOffsetSeconds = run.clockOffset;
     options.platform = run.platform;
     options.seed = run.seed;
+    options.videosReady = run.videosReady;
 
     InstallQuitSignals();
     app::Host host(options);

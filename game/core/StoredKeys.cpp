@@ -21,7 +21,8 @@ constexpr std::array ALL_KEYS{
     // guidance
     &TUTORIAL_STEP,
     // services
-    &NO_ADS, &PROMO_LINK, &PROMO_PRESSED,
+    &NUM_AD_WATCHES_REWARDED, &NUM_AD_WATCHES_INTERSTITIAL, &NO_ADS, &IS_VIP, &TEST_GROUP, &PROMO_LINK,
+    &PROMO_PRESSED,
 };
 } // namespace
 

@@ -50,12 +50,13 @@ inline constexpr StoredKey SOUND_ON{"soundOn", StoredType::BOOL, "true", "core"}
 inline constexpr StoredKey MUSIC_ON{"musicOn", StoredType::BOOL, "true", "core"};
 inline constexpr StoredKey OFFLINE_TIME{"offline_time", StoredType::DATE_TEXT, "now", "core"};
 // garage
-inline constexpr StoredKey MERGE_AREA_STATE{"mergeAreaState", StoredType::JSON, "", "garage", Verified::AS_TEXT};
+inline constexpr StoredKey MERGE_AREA_STATE{"mergeAreaState", StoredType::JSON, "", "garage",
+                                            Verified::AS_TEXT};
 inline constexpr StoredKey QUEUED_OBJECTS{"queuedObjects", StoredType::JSON, "", "garage"};
 inline constexpr StoredKey HIGHEST_MERGE_UNLOCK{"highestMergeUnlock", StoredType::INT, "0", "garage"};
 inline constexpr StoredKey NUM_SPACES{"numSpaces", StoredType::INT, "4", "garage"};
-inline constexpr StoredKey CACHED_OFFLINE_EARNINGS{"cachedOfflineEarnings", StoredType::DOUBLE_TEXT, "0", "garage",
-                                                   Verified::AS_TEXT};
+inline constexpr StoredKey CACHED_OFFLINE_EARNINGS{"cachedOfflineEarnings", StoredType::DOUBLE_TEXT, "0",
+                                                   "garage", Verified::AS_TEXT};
 // track
 inline constexpr StoredKey HIGHEST_TRACK{"highestTrack", StoredType::INT, "0", "track"};
 inline constexpr StoredKey TRACK_CAPACITY{"trackCapacity", StoredType::INT, "1", "track"};
@@ -68,9 +69,18 @@ inline constexpr StoredKey LAP_COINS_ON{"lapCoinsOn", StoredType::BOOL, "true", 
 // guidance
 inline constexpr StoredKey TUTORIAL_STEP{"tutorial_step", StoredType::INT, "0", "guidance"};
 // services
+inline constexpr StoredKey NUM_AD_WATCHES_REWARDED{"numAdWatches_rewarded", StoredType::INT, "0", "services"};
+inline constexpr StoredKey NUM_AD_WATCHES_INTERSTITIAL{"numAdWatches_interstitial", StoredType::INT, "0",
+                                                       "services"};
 inline constexpr StoredKey NO_ADS{"noAds", StoredType::INT, "0", "services"};
 inline constexpr StoredKey PROMO_LINK{"promoLink", StoredType::TEXT, "", "services"};
 inline constexpr StoredKey PROMO_PRESSED{"promoPressed", StoredType::INT, "0", "services"};
+inline constexpr StoredKey IS_VIP{"isVip", StoredType::BOOL, "false", "services"};
+// One per feature test: "test_" and the test's name (test_AGGR_CONTENT); true means the active group.
+inline constexpr StoredKey TEST_GROUP{"test_{0}", StoredType::BOOL, "false", "services"};
+inline std::string TestGroupKey(std::string_view testName) {
+    return "test_" + std::string(testName);
+}
 } // namespace keys
 
 // Every key above, in table order. A new key is added both above and to this list (StoredKeys.cpp).

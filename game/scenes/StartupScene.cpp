@@ -1,13 +1,14 @@
 // Scene 0, the start-up scene: the long-lived services (stored settings, game state, delayed actions,
 // texts, sound and music), the currency bar, the loading screen, and the start-up flow with its panel
 // canvas and the quality picker. Creation order matters: the stored-settings layer checks the
-// verification value before the game controller counts the session, and the loading screen marks the
-// terms as accepted before the flow asks.
+// verification value before the game controller counts the session, the feature tests are assigned
+// before that count too, and the loading screen marks the terms as accepted before the flow asks.
 //
-// Kept across scene loads: the stored-settings layer (it flushes pending doubles every 5 s), the game
-// controller (the back key), delayed actions, texts, sound, music, the currency bar (every later scene,
-// the garage or not, finds it), the loading screen (its routine spans the switch) and the event system.
-// The flow, its canvas and the quality picker stay behind.
+// Kept across scene loads: the stored-settings layer (it flushes pending doubles every 5 s), the platform
+// services (adverts, feature tests, remote settings, store), the game controller (the back key), delayed
+// actions, texts, sound, music, the currency bar (every later scene, the garage or not, finds it), the
+// loading screen (its routine spans the switch) and the event system. The flow, its canvas and the quality
+// picker stay behind.
 
 #include "engine/anim/AnimationLibrary.h"
 #include "engine/anim/Animator.h"
@@ -24,7 +25,11 @@
 #include "game/core/ZeltPlayerPrefs.h"
 #include "game/menus/CurrencyBar.h"
 #include "game/scenes/GameScenes.h"
+#include "game/services/AdController.h"
+#include "game/services/Purchaser.h"
+#include "game/services/ServerSideSettings.h"
 #include "game/services/SocialLinks.h"
+#include "game/services/TestingManager.h"
 #include "game/startup/CloudCanvas.h"
 #include "game/startup/CloudManager.h"
 #include "game/startup/LoadingScreen.h"
@@ -186,6 +191,21 @@ void BuildCloudCanvas(CloudManager* flow) {
     PanelButton("AcceptButton", terms, 0.2f, call(&CloudManager::AcceptTerms));
 }
 
+// The advert controller (it starts the publisher SDK bridge on the phone), the feature tests, the remote
+// settings and the store. The feature tests go before the game controller: only a session count not yet
+// raised marks a new player, who is split into the test groups.
+void BuildPlatformServices() {
+    auto* tests = GameObject::Create("TestingManager")->AddComponent<services::TestingManager>();
+    tests->dontDestroyOnLoad = true;
+    tests->availableTests = {services::TestingManager::E_TEST::WRENNA_ART,
+                             services::TestingManager::E_TEST::AGGR_CONTENT};
+    GameObject::Create("AdController")->AddComponent<services::AdController>()->dontDestroyOnLoad = true;
+    GameObject::Create("ServerSideSettings")
+        ->AddComponent<services::ServerSideSettings>()
+        ->dontDestroyOnLoad = true;
+    GameObject::Create("Purchaser")->AddComponent<services::Purchaser>()->dontDestroyOnLoad = true;
+}
+
 } // namespace
 
 void BuildStartupScene(const Scene&) {
@@ -196,6 +216,7 @@ void BuildStartupScene(const Scene&) {
     DontDestroyOnLoad(eventSystem);
 
     GameObject::Create("ZeltPlayerPrefs")->AddComponent<ZeltPlayerPrefs>()->dontDestroyOnLoad = true;
+    BuildPlatformServices();
     GameObject::Create("GameController")->AddComponent<GameController>()->dontDestroyOnLoad = true;
     GameObject::Create("DelayTimer")->AddComponent<DelayTimer>();
     GameObject::Create("Localizer")->AddComponent<Localizer>()->dontDestroyOnLoad = true;

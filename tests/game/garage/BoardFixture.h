@@ -2,13 +2,16 @@
 // Fixture for the garage board on the real garage scene: the scene is built from the shipped assets,
 // the sound manager and music manager stand in for the start-up scene's, and one timeline records, in
 // order, the stored sets of the board's keys, the sounds played, the log lines and every call the board
-// makes into the onboarding, missions, experience, the shop, the publisher SDK, the reveal and analytics
-// (through the registration points those parts use). Touches go through the runtime's real input.
+// makes into the onboarding, missions, experience, the shop and the reveal (through the registration
+// points those parts use), the level reports that reach the publisher SDK (the platform runs as a phone
+// with the SDK transport below) and the analytics sink. Touches go through the runtime's real input.
 
 #include "engine/core/Input.h"
+#include "engine/platform/Analytics.h"
 #include "engine/platform/Audio.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/SdkTransport.h"
 #include "engine/ui/Ui.h"
 #include "game/core/MusicManager.h"
 #include "game/core/SoundManager.h"
@@ -28,8 +31,6 @@
 #include "game/menus/MissionsManager.h"
 #include "game/menus/XPManager.h"
 #include "game/scenes/GameScenes.h"
-#include "game/services/AdController.h"
-#include "game/services/AnalyticsManager.h"
 #include "tests/game/GameFixture.h"
 
 #include <algorithm>
@@ -118,9 +119,7 @@ class Recorder : public engine::Component,
                  public menus::MissionsManager::Counter,
                  public menus::XPManager::Receiver,
                  public garage::CarScrollStore::View,
-                 public services::AdController::Bridge,
                  public garage::MergeCarScene::Reveal,
-                 public services::AnalyticsManager::Reporter,
                  public menus::InfoAnimController::Toasts {
   public:
     Timeline* timeline = nullptr;
@@ -133,9 +132,7 @@ class Recorder : public engine::Component,
         menus::MissionsManager::Register(this, this);
         menus::XPManager::Register(this, this);
         garage::CarScrollStore::Register(this, this);
-        services::AdController::Register(this, this);
         garage::MergeCarScene::Register(this, this);
-        services::AnalyticsManager::Register(this, this);
         menus::InfoAnimController::Register(this, this);
     }
 
@@ -160,9 +157,7 @@ class Recorder : public engine::Component,
         return false;
     }
     void UpdateUI(bool) override { Add("shop redraw"); }
-    void SetCarMaxLevel(int level) override { Add(fmt::format("sdk level {}", level)); }
     void Show(int level) override { Add(fmt::format("reveal {}", level)); }
-    void AchievedLevel(int level) override { Add(fmt::format("analytics level {}", level)); }
     void ShowInfo(const std::string& text) override { Add("toast " + text); }
 
   private:
@@ -172,6 +167,27 @@ class Recorder : public engine::Component,
     static std::string Name(const MergeSpace* space) { return space ? space->name() : std::string("none"); }
 };
 
+// The publisher SDK's side of the transport: level reports go into the timeline.
+class TimelineSdk : public engine::SdkTransport {
+  public:
+    Timeline* timeline = nullptr;
+    void Call(const std::string& method, const std::vector<engine::SdkArg>& args) override {
+        if (timeline && method == "startLevel" && !args.empty())
+            timeline->Add("sdk level " + engine::SdkArgText(args[0]));
+    }
+    bool CallBool(const std::string&) override { return false; }
+};
+
+// The analytics sink: level events go into the timeline.
+class TimelineAnalytics : public engine::AnalyticsSink {
+  public:
+    Timeline* timeline = nullptr;
+    void Send(const std::string& eventName, const nlohmann::ordered_json& params) override {
+        if (timeline && eventName == "af_level_achieved")
+            timeline->Add("analytics level " + params.value("af_level", std::string()));
+    }
+};
+
 class BoardFixture : public GameFixture {
   protected:
     void SetUp() override {
@@ -179,6 +195,11 @@ class BoardFixture : public GameFixture {
         runtime().SetService<engine::PrefsStore>(&prefs);
         runtime().SetService<engine::AudioOut>(&audio);
         runtime().SetService<engine::Haptics>(&haptics);
+        platform = engine::PlatformMode::PHONE;
+        sdk.timeline = &timeline;
+        analytics.timeline = &timeline;
+        runtime().SetService<engine::SdkTransport>(&sdk);
+        runtime().SetService<engine::AnalyticsSink>(&analytics);
         _logWriter.emplace([this](const engine::LogLine& line) {
             logLines.push_back(line.text);
             timeline.Add("log " + line.text);
@@ -327,6 +348,8 @@ class BoardFixture : public GameFixture {
     TimelineStore prefs{timeline};
     TimelineAudio audio{timeline};
     engine::RecordingHaptics haptics;
+    TimelineSdk sdk;
+    TimelineAnalytics analytics;
     std::vector<std::string> logLines;
     std::optional<engine::ScopedLogWriter> _logWriter;
     Recorder* recorder = nullptr;
