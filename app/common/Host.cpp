@@ -339,6 +339,17 @@ nlohmann::ordered_json Host::Dump() const {
         std::visit([&](const auto& v) { prefs[e.key] = v; }, e.value);
     }
     out["prefs"] = std::move(prefs);
+    if (_sdk) {
+        // What the game asked of the publisher SDK, in order.
+        nlohmann::ordered_json calls = nlohmann::ordered_json::array();
+        for (const auto& call : _sdk->calls()) {
+            std::string line = call.method + "(";
+            for (size_t i = 0; i < call.args.size(); ++i)
+                line += (i ? ", " : "") + SdkArgText(call.args[i]);
+            calls.push_back(line + ")");
+        }
+        out["sdk"] = {{"videoPlaying", _sdk->videoPlaying()}, {"calls", std::move(calls)}};
+    }
     out["game"] = DumpSections();
     out["objects"] = DumpObjectTree();
     return out;

@@ -106,7 +106,7 @@ void StandInSdk::Call(const std::string& method, const std::vector<SdkArg>& args
 bool StandInSdk::CallBool(const std::string& method) {
     _calls.push_back({method, {}});
     if (_failing.count(method)) throw SdkCallError("the stand-in SDK refused " + method);
-    if (method == "getVideoFlag") return _options.videosReady && !_playing;
+    if (method == "getVideoFlag") return _options.videosReady;
     // The desktop supports nothing else the SDK can be asked about.
     return false;
 }
