@@ -91,14 +91,13 @@ void StandInSdk::Call(const std::string& method, const std::vector<SdkArg>& args
         if (_options.videosReady && !_playing) StartVideo();
     } else if (method == "login") {
         ++_logins;
-        nlohmann::ordered_json result{
-            {"isSuc", "True"},
-            {"isSwitchAccount", "False"},
-            {"userID", fmt::format("desk{:04}", _logins)},
-            {"sdkUserID", fmt::format("desk{:04}", _logins)},
-            {"username", "desktop"},
-            {"sdkUsername", "desktop"},
-            {"token", fmt::format("tk-{:08x}-{:04}", 0x5eedu * 2654435761u, _logins)}};
+        nlohmann::ordered_json result{{"isSuc", "True"},
+                                      {"isSwitchAccount", "False"},
+                                      {"userID", fmt::format("desk{:04}", _logins)},
+                                      {"sdkUserID", fmt::format("desk{:04}", _logins)},
+                                      {"username", "desktop"},
+                                      {"sdkUsername", "desktop"},
+                                      {"token", fmt::format("desk-token-{:04}", _logins)}};
         Send("OnLoginSuc", result.dump());
     }
 }

@@ -37,10 +37,8 @@ void ContentView(const char* contentType,
 }
 } // namespace
 
-const AnalyticsManager::EventData& AnalyticsManager::baseData() {
-    static EventData data;
-    data = EventData{{"appVersion", *appVersion}};
-    return data;
+AnalyticsManager::EventData AnalyticsManager::baseData() {
+    return EventData{{"appVersion", *appVersion}};
 }
 
 void AnalyticsManager::SetApplicationVersion(std::string version) {
@@ -56,7 +54,8 @@ void AnalyticsManager::CustomEvent(const std::string& customEventName) {
 
 void AnalyticsManager::CustomEvent(const std::string& customEventName, EventData& eventData) {
     if (!eventData.is_object()) eventData = EventData::object();
-    for (const auto& [key, value] : baseData().items())
+    const EventData base = baseData();
+    for (const auto& [key, value] : base.items())
         eventData[key] = value;
     if (!engine::Runtime::HasCurrent()) return;
     if (auto* sink = engine::Runtime::Current().GetService<engine::AnalyticsSink>())
@@ -186,25 +185,6 @@ void AnalyticsManager::RetrievedGameState(float loginTime) {
     EventData data;
     data["duration"] = loginTime;
     CustomEvent("RetrievedGameState", data);
-}
-
-} // namespace pitlane::services
-
-namespace pitlane::services {
-
-const char* CustomEvent::RaceEnd(int kind, bool revived, bool won) {
-    static constexpr const char* events[4][2][2] = {
-        {{NO1_NO_RESURRECTION_FAIL, NO1_NO_RESURRECTION_SUCCESS},
-         {NO1_RESURRECTION_FAIL, NO1_RESURRECTION_SUCCESS}},
-        {{NO2_NO_RESURRECTION_FAIL, NO2_NO_RESURRECTION_SUCCESS},
-         {NO2_RESURRECTION_FAIL, NO2_RESURRECTION_SUCCESS}},
-        {{NO3_NO_RESURRECTION_FAIL, NO3_NO_RESURRECTION_SUCCESS},
-         {NO3_RESURRECTION_FAIL, NO3_RESURRECTION_SUCCESS}},
-        {{NO4_NO_RESURRECTION_FAIL, NO4_NO_RESURRECTION_SUCCESS},
-         {NO4_RESURRECTION_FAIL, NO4_RESURRECTION_SUCCESS}},
-    };
-    if (kind < 1 || kind > 4) return nullptr;
-    return events[kind - 1][revived ? 1 : 0][won ? 1 : 0];
 }
 
 } // namespace pitlane::services

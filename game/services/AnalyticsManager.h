@@ -18,7 +18,7 @@ class AnalyticsManager {
     static constexpr const char* DEFAULT_APP_VERSION = "1.0.0";
 
     // The parameters every event carries: "appVersion".
-    static const EventData& baseData();
+    static EventData baseData();
     // The version the events carry (the front end may set the build's own).
     static void SetApplicationVersion(std::string version);
 
