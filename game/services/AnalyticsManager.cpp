@@ -55,8 +55,8 @@ void AnalyticsManager::CustomEvent(const std::string& customEventName) {
 void AnalyticsManager::CustomEvent(const std::string& customEventName, EventData& eventData) {
     if (!eventData.is_object()) eventData = EventData::object();
     const EventData base = baseData();
-    for (const auto& [key, value] : base.items())
-        eventData[key] = value;
+    for (auto it = base.begin(); it != base.end(); ++it)
+        eventData[it.key()] = it.value();
     if (!engine::Runtime::HasCurrent()) return;
     if (auto* sink = engine::Runtime::Current().GetService<engine::AnalyticsSink>())
         sink->Send(customEventName, eventData);
