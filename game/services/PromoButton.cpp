@@ -3,6 +3,7 @@
 #include "engine/anim/OneClipPlayer.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/Analytics.h"
+#include "game/services/AnalyticsManager.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/PngImage.h"
 #include "engine/platform/UrlOpener.h"
@@ -157,9 +158,7 @@ void PromoButton::SetRenderersEnabled(bool enabled) {
 }
 
 void PromoButton::SendEvent(const std::string& name) {
-    // LATER(analytics): through the analytics facade, which adds the application version.
-    if (auto* sink = engine::Runtime::Current().GetService<engine::AnalyticsSink>())
-        sink->Send(name, nlohmann::ordered_json::object());
+    AnalyticsManager::CustomEvent(name);
 }
 
 void PromoButton::Describe(nlohmann::ordered_json& out) const {

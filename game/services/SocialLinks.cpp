@@ -16,6 +16,7 @@
 #include "game/core/ZeltPlayerPrefs.h"
 #include "game/garage/RaceArea.h"
 #include "game/menus/ConfirmationWindow.h"
+#include "game/services/TestingManager.h"
 
 #include <array>
 #include <cmath>
@@ -35,9 +36,6 @@ template <class T> T* Service() {
 // The minutes after which the return reminders fire; the first depends on the content test group.
 constexpr std::array<int, 17> LATER_REMINDERS = {720,   1440,  1800,  2520,  2880,  4320,  5760,  10080, 14400,
                                                  20160, 27360, 36000, 43200, 53280, 57600, 72000, 86400};
-
-// LATER(feature tests): answered by the feature-test groups (the active group of the content test).
-engine::Hook<bool()> g_inAggressiveContentGroup([] { return false; });
 
 } // namespace
 
@@ -214,7 +212,7 @@ void Notifications::SetUpReturnNotifications() {
             game::Localizer::String(
                 "qz_224", false, {game::Util::FormattedCurrency(track->GetForecastOfflineEarnings(45), true)}),
             45, false);
-    SetLocalNotification(text, g_inAggressiveContentGroup() ? 180 : 240, false);
+    SetLocalNotification(text, TestingManager::IsTestActive(TestingManager::E_TEST::AGGR_CONTENT) ? 180 : 240, false);
     for (int minutes : LATER_REMINDERS) SetLocalNotification(text, minutes, false);
 }
 
