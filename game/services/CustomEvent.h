@@ -2,6 +2,8 @@
 // The publisher's tracking-event names, sent with AdController::UserCustomEvent. A few more are written
 // at their call sites.
 
+#include <string_view>
+
 namespace pitlane::services {
 
 struct CustomEvent {
@@ -31,6 +33,8 @@ struct CustomEvent {
     // The race-end event of a race kind (1 boss, 2 advert race, 3 free race id 2, 4 free race id 1), by
     // whether it was restarted after a revive video and whether it was won; null for kinds outside 1..4.
     static const char* RaceEnd(int kind, bool revived, bool won);
+    // The text of a constant by its name ("MATCH_REVIVE" gives "Match_revive"); null for other names.
+    static const char* TextOf(std::string_view constantName);
 };
 
 } // namespace pitlane::services

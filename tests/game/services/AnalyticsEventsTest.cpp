@@ -2,9 +2,9 @@
 // application's version on every event; and the race-end tracking names.
 
 #include "ServicesFixture.h"
+#include "game/core/Util.h"
 #include "game/services/AnalyticsManager.h"
 #include "game/services/CustomEvent.h"
-#include "game/core/Util.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +144,9 @@ TEST(RaceEndEventTest, TheRaceKindReviveAndResultPickTheName) {
           Case{4, false, true, "NO4_no_resurrection_success"}, Case{4, true, false, "NO4_resurrection_fail"}})
         EXPECT_STREQ(CustomEvent::RaceEnd(c.kind, c.revived, c.won), c.name) << c.kind << c.revived << c.won;
     EXPECT_EQ(CustomEvent::RaceEnd(0, false, true), nullptr);
+    EXPECT_STREQ(CustomEvent::TextOf("MATCH_REVIVE"), "Match_revive");
+    EXPECT_STREQ(CustomEvent::TextOf("NO3_RESURRECTION_FAIL"), "NO3_resurrection_fail");
+    EXPECT_EQ(CustomEvent::TextOf("Match_revive"), nullptr);
     EXPECT_EQ(CustomEvent::RaceEnd(5, false, true), nullptr);
 }
 
