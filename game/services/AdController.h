@@ -6,7 +6,8 @@
 //   editor  a video is always ready and finishes at once; tracking is only logged;
 //   other   no video is ever ready and nothing is sent.
 // The controller lives in the start-up scene and is kept across scene loads; the public calls are
-// class-wide and act through its instance (with no instance there is no video and nothing is sent).
+// class-wide. Videos go through its instance (with no instance no video is ready); tracking events, level
+// reports and reward payments need only the platform.
 //
 // The handler contract: a handler runs at most once per request, never when no video is ready, later
 // on the phone and before ShowRewardedAds returns in the editor; only Finished grants anything. A second
