@@ -1,7 +1,7 @@
 // The advert controller on the three platforms, its handler contract and the payment of a video's
 // reward, with the stand-in publisher SDK behind the transport on the phone.
 
-#include "ServicesFixture.h"
+#include "tests/game/services/ServicesFixture.h"
 #include "engine/platform/Audio.h"
 #include "engine/ui/Button.h"
 #include "game/core/GameController.h"

@@ -1,7 +1,7 @@
 // Analytics events as they reach the sink: names, parameters in order, kinds of values, and the
 // application's version on every event; and the race-end tracking names.
 
-#include "ServicesFixture.h"
+#include "tests/game/services/ServicesFixture.h"
 #include "game/core/Util.h"
 #include "game/services/AnalyticsManager.h"
 #include "game/services/CustomEvent.h"

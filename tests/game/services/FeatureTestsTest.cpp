@@ -2,7 +2,7 @@
 // session; a returning player without a group stays out; forced groups last for the run; images follow
 // the group.
 
-#include "ServicesFixture.h"
+#include "tests/game/services/ServicesFixture.h"
 #include "engine/platform/Audio.h"
 #include "engine/ui/Image.h"
 #include "game/scenes/GameScenes.h"

@@ -1,7 +1,7 @@
 // The publisher SDK bridge: each operation's activity call, the wire JSON of the records, and how the
 // incoming messages are read (valid, missing field, wrong type, not JSON, unknown message).
 
-#include "ServicesFixture.h"
+#include "tests/game/services/ServicesFixture.h"
 #include "game/services/PellumSDKCallback.h"
 #include "game/services/PellumSDKInterface.h"
 

@@ -8,7 +8,7 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/Analytics.h"
 #include "engine/platform/Log.h"
-#include "game/GameFixture.h"
+#include "tests/game/GameFixture.h"
 #include "game/menus/InfoAnimController.h"
 #include "game/menus/MissionsManager.h"
 #include "game/services/AdController.h"

@@ -1,6 +1,6 @@
 // The store facade's refusal, and the remote settings that keep their defaults.
 
-#include "ServicesFixture.h"
+#include "tests/game/services/ServicesFixture.h"
 #include "game/services/Purchaser.h"
 #include "game/services/ServerSideSettings.h"
 
