@@ -1,9 +1,13 @@
 #pragma once
-// Links from the game core to parts of the game that register themselves when they exist: the currency
-// display and the leaderboard poster. Each link is empty until its component registers and reads as
-// empty again once that component is destroyed, so callers skip the step then.
+// What the game core asks of parts of the game above it: the currency display and the leaderboard
+// poster. Each is a hook with a default answer (nothing shown, nothing posted), answered by the part
+// while it exists.
+//
+// HookSlot is the older form of a registered link, still used by the platform-services facades until
+// they move to hooks of their own.
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Seams.h"
 
 namespace pitlane::game {
 
@@ -26,31 +30,19 @@ template <class I> class HookSlot {
 };
 
 // What the game core asks of the currency counters on screen.
-class CurrencyDisplayHook {
-  public:
-    virtual ~CurrencyDisplayHook() = default;
-
+struct CurrencyDisplayHook {
     // Redraws the counters from the game controller's values.
-    virtual void UpdateUI() = 0;
-    // Gem fly-in that credits the gems as the icons land.
-    virtual void GiveRewardedGems(double amount, int originIndx, float delay, int maxCurrencyShown,
-                                  float steeringSpeedMultiplier, float angleMin, float angleMax,
-                                  float velocityMultiplier, bool earnedParticles) = 0;
-
-    // The display registers itself (owner: its component); null while there is none.
-    static void Register(engine::Component* owner, CurrencyDisplayHook* display);
-    static CurrencyDisplayHook* Current();
+    static inline engine::Hook<void()> updateUI{[] {}};
+    // Gem fly-in that credits the gems as the icons land; false: no display, nothing granted.
+    static inline engine::Hook<bool(double amount, int originIndx, float delay, int maxCurrencyShown,
+                                    float steeringSpeedMultiplier, float angleMin, float angleMax,
+                                    float velocityMultiplier, bool earnedParticles)>
+        giveRewardedGems{[](double, int, float, int, float, float, float, float, bool) { return false; }};
 };
 
 // What the game controller hands the leaderboard poster every 30 s.
-class LeaderboardPostHook {
-  public:
-    virtual ~LeaderboardPostHook() = default;
-
-    virtual void PostLifetimeEarnings(double earnings) = 0;
-
-    static void Register(engine::Component* owner, LeaderboardPostHook* poster);
-    static LeaderboardPostHook* Current();
+struct LeaderboardPostHook {
+    static inline engine::Hook<void(double earnings)> postLifetimeEarnings{[](double) {}};
 };
 
 } // namespace pitlane::game

@@ -76,14 +76,11 @@ void GameController::GetUltraCurrency(double amount) {
 }
 
 void GameController::RedrawCurrencyDisplay() {
-    if (auto* display = CurrencyDisplayHook::Current()) display->UpdateUI();
+    CurrencyDisplayHook::updateUI();
 }
 
 void GameController::GiveVipGems() {
-    if (auto* display = CurrencyDisplayHook::Current()) {
-        display->GiveRewardedGems(100, 1, 0.65f, 50, 1.5f, 0, 360, 1, true);
-        return;
-    }
+    if (CurrencyDisplayHook::giveRewardedGems(100, 1, 0.65f, 50, 1.5f, 0, 360, 1, true)) return;
     engine::LogSink::Warning("GiveVipGems: no currency display to fly the 100 gems in; nothing granted");
 }
 
@@ -126,7 +123,7 @@ void GameController::Start() {
 void GameController::Update() {
     const double now = engine::Time::timeAsDouble();
     if (now >= _nextLeaderboardPost) {
-        if (auto* poster = LeaderboardPostHook::Current()) poster->PostLifetimeEarnings(totalCoinEarnings);
+        LeaderboardPostHook::postLifetimeEarnings(totalCoinEarnings);
         _nextLeaderboardPost = now + LEADERBOARD_POST_PERIOD;
     }
     if (engine::Input::GetKeyUp(engine::KeyCode::ESCAPE)) PressBackButton();

@@ -11,12 +11,6 @@
 
 namespace pitlane::game {
 
-std::function<void()> BackQuitButton::openExitMenu;
-
-namespace {
-const bool g_resetRegistered = engine::RegisterProcessReset([] { BackQuitButton::openExitMenu = nullptr; });
-} // namespace
-
 // ---- BackQuitButton ----
 
 void BackQuitButton::Awake() {
@@ -25,7 +19,7 @@ void BackQuitButton::Awake() {
 }
 
 void BackQuitButton::PromptQuit() {
-    if (openExitMenu) openExitMenu();
+    openExitMenu();
 }
 
 // ---- QuitButton ----

@@ -4,10 +4,10 @@
 // the object under a pointer.
 
 #include "engine/core/Input.h"
+#include "engine/core/Seams.h"
 #include "engine/ui/EventSystem.h"
 #include "game/core/BackButton.h"
 
-#include <functional>
 #include <string>
 
 namespace pitlane::game {
@@ -17,8 +17,9 @@ class BackQuitButton : public BackButton {
   public:
     const char* TypeName() const override { return "BackQuitButton"; }
 
-    // Opens the quit-confirmation menu; set by the submenu system, empty until it exists.
-    static std::function<void()> openExitMenu;
+    // Opens the quit-confirmation menu; the submenu system answers when it exists, until then nothing
+    // opens.
+    static inline engine::Hook<void()> openExitMenu{[] {}};
 
     void PromptQuit();
     void Awake() override;

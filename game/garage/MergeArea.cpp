@@ -5,7 +5,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Log.h"
-#include "game/startup/LoadingScreen.h"
+#include "game/core/GameEvents.h"
 #include "game/core/Localizer.h"
 #include "game/core/MusicManager.h"
 #include "game/core/ObjectPoolManager.h"
@@ -26,6 +26,7 @@
 #include "game/menus/InfoAnimController.h"
 #include "game/menus/SpeedBoostMenu.h"
 #include "game/services/AdController.h"
+#include "game/startup/LoadingScreen.h"
 
 #include <algorithm>
 #include <climits>
@@ -338,7 +339,7 @@ void MergeArea::GiveTimeWarpIAP(double duration) {
         perSecond += car->EarningsPerSecond();
     const double amount = perSecond * (track ? track->CurrentEarningsMultiplier() : 1.0) * duration;
     if (menus::CurrencyUI::Exists())
-        menus::CurrencyUI::GiveRewardedCoins(amount, 2, 0.4f, 50, 1.5f, 0, 360, 1, true, false);
+        menus::CurrencyUI::GiveRewardedCoins(amount, menus::flyins::TIME_WARP_COINS);
 }
 
 // ---- input ----
@@ -501,6 +502,7 @@ void MergeArea::DoMerge(MergeSpace* source, MergeSpace* dest, MergeableObject* m
     dest->DoMergeEffect(oldSprite, isNewUnlock);
     SaveState();
     if (isNewUnlock) ZeltPlayerPrefs::SaveAfter("a merge to a new level");
+    game::events::mergeMade.Emit({merged->level, isNewUnlock, dest->gameObject()});
 }
 
 // ---- cursor and highlights ----
@@ -869,7 +871,7 @@ void MergeArea::ServiceQueue() {
 }
 
 void MergeArea::SpawnRandomMergeableObject() {
-    if (!TutorialManager::AllowDrops() || services::AdController::InAd() || CarUpgradePopup::IsOpen) return;
+    if (!TutorialManager::AllowDrops() || services::AdController::InAd() || CarUpgradePopup::IsOpen()) return;
     MergeSpace* space = GetFirstOpenSpace();
     if (!space) return;
     MergeableObjectFactory* factory = MergeableObjectFactory::Instance();

@@ -1,29 +1,18 @@
 #pragma once
-// The new-car reveal's entry point: the end of a merge that made a level for the first time opens it.
-// The reveal (its stage, texts and advert button) is built later and registers itself here; until then
-// nothing opens.
+// The new-car reveal's entry point: the end of a merge that made a level for the first time opens it,
+// between the publisher SDK's report and analytics (an ordered call, not a notification). The reveal
+// (its stage, texts and advert button) answers when it exists; until then nothing opens.
 
-#include "game/core/CoreHooks.h"
+#include "engine/core/Seams.h"
 
 namespace pitlane::garage {
 
 class MergeCarScene {
   public:
-    class Reveal {
-      public:
-        virtual ~Reveal() = default;
-        virtual void Show(int level) = 0;
-    };
+    static inline engine::Hook<void(int level)> show{[](int) {}};
 
-    // Opens the reveal of a car level; nothing while no reveal is registered.
-    static void Show(int level);
-
-    static void Register(engine::Component* owner, Reveal* reveal);
-    static Reveal* Current();
-
-  private:
-    static game::HookSlot<Reveal> _slot;
-    static const bool _resetRegistered;
+    // Opens the reveal of a car level.
+    static void Show(int level) { show(level); }
 };
 
 } // namespace pitlane::garage

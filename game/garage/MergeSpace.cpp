@@ -3,6 +3,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Random.h"
+#include "game/core/GameEvents.h"
 #include "game/core/ObjectPoolManager.h"
 #include "game/core/SoundManager.h"
 #include "game/core/Util.h"
@@ -188,9 +189,11 @@ void MergeSpace::Open() {
     _openingSprite = CrateSprite(crateState);
     SetTrigger(CHEST_OPEN_TRIGGER);
     SoundManager::PlaySound2D(GameSound::BoxOpen, 1.0f);
+    const E_MERGESPACECRATESTATE opened = crateState;
     crateState = E_MERGESPACECRATESTATE::NORMAL;
     RefreshVisual();
     menus::MissionsManager::IncrementMission(menus::MissionType::RACE, car->level + 1);
+    game::events::crateOpened.Emit({car->level, static_cast<int>(opened), gameObject()});
 }
 
 MergeSpace::PendingEffect MergeSpace::TakePendingEffect() {

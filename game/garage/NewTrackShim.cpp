@@ -1,13 +1,9 @@
 #include "game/garage/NewTrackShim.h"
 
-#include "engine/core/Runtime.h"
 #include "game/garage/ActionArea.h"
 #include "game/garage/RaceArea.h"
 
 namespace pitlane::garage {
-
-bool NewTrackShim::disableInput = false;
-const bool NewTrackShim::_resetRegistered = engine::RegisterProcessReset([] { disableInput = false; });
 
 void NewTrackShim::Awake() {
     Singleton::Awake();

@@ -5,6 +5,7 @@
 // every car and the track takes no drop.
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Seams.h"
 #include "game/core/Singleton.h"
 
 namespace pitlane::garage {
@@ -17,7 +18,7 @@ class NewTrackShim : public game::Singleton<NewTrackShim> {
     static constexpr const char* DISABLE_INPUT_EVENT = "DisableInput";
     static constexpr const char* ENABLE_INPUT_EVENT = "EnableInput";
 
-    static bool disableInput;
+    static inline engine::ProcessStatic<bool> disableInput{false};
 
     const char* TypeName() const override { return "NewTrackShim"; }
     // Registers the animation events on its own animator.
@@ -29,9 +30,6 @@ class NewTrackShim : public game::Singleton<NewTrackShim> {
     void SwitchTrack();
     static void DisableInput() { disableInput = true; }
     static void EnableInput() { disableInput = false; }
-
-  private:
-    static const bool _resetRegistered;
 };
 
 } // namespace pitlane::garage

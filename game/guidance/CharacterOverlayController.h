@@ -1,29 +1,16 @@
 #pragma once
 // The mascot overlay's one answer the garage board needs: whether its special-offer bubble is up (the
-// board takes no touch then). The overlay is built later and registers itself here; until then no
-// bubble is ever up.
+// board takes no touch then). The overlay answers when it exists; until then no bubble is ever up.
 
-#include "game/core/CoreHooks.h"
+#include "engine/core/Seams.h"
 
 namespace pitlane::guidance {
 
 class CharacterOverlayController {
   public:
-    class Overlay {
-      public:
-        virtual ~Overlay() = default;
-        virtual bool IsSpecialOfferUp() const = 0;
-    };
+    static inline engine::Hook<bool()> specialOfferUp{[] { return false; }};
 
-    // False while no overlay is registered.
-    static bool IsSpecialOfferUp();
-
-    static void Register(engine::Component* owner, Overlay* overlay);
-    static Overlay* Current();
-
-  private:
-    static game::HookSlot<Overlay> _slot;
-    static const bool _resetRegistered;
+    static bool IsSpecialOfferUp() { return specialOfferUp(); }
 };
 
 } // namespace pitlane::guidance

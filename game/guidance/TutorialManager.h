@@ -1,13 +1,16 @@
 #pragma once
-// The onboarding's gates and hooks as the garage board asks and tells them. The step machine itself
-// (steps, their stored value "tutorial_step", focus and hints) is built later: it registers a Guide here
-// and answers for itself. Until then nothing has happened in the onboarding: every gate allows and
-// every report goes nowhere.
+// The onboarding's gates and reports as the garage board asks and tells them. The step machine itself
+// (steps, their stored value "tutorial_step", focus and hints) answers the gates and subscribes to the
+// reports when it exists; until then every gate gives the answer of an onboarding that has not begun
+// and a report reaches nobody.
 
-#include "game/core/CoreHooks.h"
+#include "engine/core/Seams.h"
 
 #include <vector>
 
+namespace pitlane::engine {
+class GameObject;
+}
 namespace pitlane::garage {
 class MergeSpace;
 }
@@ -16,44 +19,35 @@ namespace pitlane::guidance {
 
 class TutorialManager {
   public:
-    // What the onboarding answers and hears. The defaults are the answers of an onboarding that has
-    // not begun: an implementation overrides what its steps decide.
-    class Guide {
-      public:
-        virtual ~Guide() = default;
-        // Random crates may drop on the board.
-        virtual bool AllowDrops() { return true; }
-        // A menu is open over the board, so it takes no touch.
-        virtual bool BlockMergeInteractions() { return false; }
-        // Crates open by themselves after their timer.
-        virtual bool AllowAutoCrateOpens() { return true; }
-        // The board's spaces in board order, after every save.
-        virtual void ReportMergeStates(const std::vector<garage::MergeSpace*>& /*spaces*/) {}
-        // A press picked up this space (null: a press on nothing usable).
-        virtual void GrabbedSpace(garage::MergeSpace* /*space*/) {}
-        // A release ended over this element (null: over nothing that takes cars).
-        virtual void DroppedOnElement(engine::GameObject* /*element*/) {}
-        virtual void RecalledSpace(garage::MergeSpace* /*space*/) {}
-        virtual void OpenedSpace(garage::MergeSpace* /*space*/) {}
-    };
+    // ---- gates: one owner answers, the default is an onboarding that has not begun ----
+    // Random crates may drop on the board.
+    static inline engine::Hook<bool()> allowDrops{[] { return true; }};
+    // A menu is open over the board, so it takes no touch.
+    static inline engine::Hook<bool()> blockMergeInteractions{[] { return false; }};
+    // Crates open by themselves after their timer.
+    static inline engine::Hook<bool()> allowAutoCrateOpens{[] { return true; }};
 
-    static bool AllowDrops();
-    static bool BlockMergeInteractions();
-    static bool AllowAutoCrateOpens();
-    static void ReportMergeStates(const std::vector<garage::MergeSpace*>& spaces);
-    static void GrabbedSpace(garage::MergeSpace* space);
-    static void DroppedOnElement(engine::GameObject* element);
-    static void RecalledSpace(garage::MergeSpace* space);
-    static void OpenedSpace(garage::MergeSpace* space);
+    static bool AllowDrops() { return allowDrops(); }
+    static bool BlockMergeInteractions() { return blockMergeInteractions(); }
+    static bool AllowAutoCrateOpens() { return allowAutoCrateOpens(); }
 
-    // The onboarding registers itself (owner: its component); the link reads as empty once the owner is
-    // destroyed.
-    static void Register(engine::Component* owner, Guide* guide);
-    static Guide* Current();
+    // ---- reports: what the board tells whoever listens (the steps subscribe to the ones they need) ----
+    // The board's spaces in board order, after every save.
+    static inline engine::Signal<const std::vector<garage::MergeSpace*>&> mergeStatesReported;
+    // A press picked up this space (null: a press on nothing usable).
+    static inline engine::Signal<garage::MergeSpace*> spaceGrabbed;
+    // A release ended over this element (null: over nothing that takes cars).
+    static inline engine::Signal<engine::GameObject*> droppedOnElement;
+    static inline engine::Signal<garage::MergeSpace*> spaceRecalled;
+    static inline engine::Signal<garage::MergeSpace*> spaceOpened;
 
-  private:
-    static game::HookSlot<Guide> _slot;
-    static const bool _resetRegistered;
+    static void ReportMergeStates(const std::vector<garage::MergeSpace*>& spaces) {
+        mergeStatesReported.Emit(spaces);
+    }
+    static void GrabbedSpace(garage::MergeSpace* space) { spaceGrabbed.Emit(space); }
+    static void DroppedOnElement(engine::GameObject* element) { droppedOnElement.Emit(element); }
+    static void RecalledSpace(garage::MergeSpace* space) { spaceRecalled.Emit(space); }
+    static void OpenedSpace(garage::MergeSpace* space) { spaceOpened.Emit(space); }
 };
 
 } // namespace pitlane::guidance

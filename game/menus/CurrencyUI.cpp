@@ -5,6 +5,7 @@
 #include "engine/platform/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
+#include "game/core/CoreHooks.h"
 #include "game/core/GameController.h"
 #include "game/core/ObjectPoolManager.h"
 #include "game/core/SoundManager.h"
@@ -12,6 +13,7 @@
 #include "game/core/ZeltPlayerPrefs.h"
 #include "game/menus/CoinDinger.h"
 #include "game/menus/ProfileMenu.h"
+#include "game/menus/Submenus.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,76 +87,71 @@ struct CurrencyUI::FlyIn {
     engine::RoutineHandle routine;
 };
 
-game::HookSlot<CurrencyUI::Display> CurrencyUI::_slot;
-game::HookSlot<CurrencyUI::SubmenuState> CurrencyUI::_submenus;
-const bool CurrencyUI::_resetRegistered = engine::RegisterProcessReset([] {
-    _slot.Clear();
-    _submenus.Clear();
-    g_launchCount = 0;
-});
+engine::Hook<void(double, const FlyInStyle&)> CurrencyUI::coinDisplay{&CurrencyUI::CoinsThroughBar};
+const bool CurrencyUI::_resetRegistered = engine::RegisterProcessReset([] { g_launchCount = 0; });
 
 // ---- grants ----
 
-void CurrencyUI::GiveRewardedCoins(double amount, int originIndx, float delay, int maxCurrencyShown,
-                                   float steeringSpeedMultiplier, float angleMin, float angleMax,
-                                   float velocityMultiplier, bool earnedParticles, bool allowNoEffects) {
-    if (!std::isfinite(amount)) {
-        engine::LogSink::Warning(fmt::format("CurrencyUI: coin grant of {} ignored", amount));
-        return;
-    }
-    if (Display* display = _slot.Get()) {
-        display->GiveRewardedCoins(amount, originIndx, delay, maxCurrencyShown, steeringSpeedMultiplier,
-                                   angleMin, angleMax, velocityMultiplier, earnedParticles, allowNoEffects);
-        return;
-    }
+namespace {
+bool FiniteGrant(double amount, const char* what) {
+    if (std::isfinite(amount)) return true;
+    engine::LogSink::Warning(fmt::format("CurrencyUI: {} grant of {} ignored", what, amount));
+    return false;
+}
+} // namespace
+
+void CurrencyUI::GiveRewardedCoins(double amount, const FlyInStyle& style) {
+    if (FiniteGrant(amount, "coin")) coinDisplay(amount, style);
+}
+
+void CurrencyUI::CoinsThroughBar(double amount, const FlyInStyle& style) {
     if (CurrencyUI* ui = Instance(); ui && ui->Usable()) {
-        ui->StartCoins(amount, originIndx, delay, maxCurrencyShown, steeringSpeedMultiplier, angleMin,
-                       angleMax, velocityMultiplier, earnedParticles, allowNoEffects);
+        ui->StartCoins(amount, style);
         return;
     }
     // No bar to fly through: the grant still reaches the player.
     GameController::GetCoins(amount);
 }
 
-void CurrencyUI::GiveRewardedGems(double amount, int originIndx, float delay, int maxCurrencyShown,
-                                  float steeringSpeedMultiplier, float angleMin, float angleMax,
-                                  float velocityMultiplier, bool earnedParticles) {
-    if (!std::isfinite(amount)) {
-        engine::LogSink::Warning(fmt::format("CurrencyUI: gem grant of {} ignored", amount));
-        return;
-    }
+void CurrencyUI::GiveRewardedGems(double amount, const FlyInStyle& style) {
+    if (!FiniteGrant(amount, "gem")) return;
     if (CurrencyUI* ui = Instance(); ui && ui->Usable()) {
-        ui->StartGems(amount, originIndx, delay, maxCurrencyShown, steeringSpeedMultiplier, angleMin,
-                      angleMax, velocityMultiplier, earnedParticles);
+        ui->StartGems(amount, style);
         return;
     }
     GameController::GetGems(amount);
 }
 
-void CurrencyUI::GiveRewardedUltraCurrency(double amount, int originIndx, float delay, int maxCurrencyShown,
-                                           float steeringSpeedMultiplier, float angleMin, float angleMax,
-                                           float velocityMultiplier, bool earnedParticles) {
-    if (!std::isfinite(amount)) {
-        engine::LogSink::Warning(fmt::format("CurrencyUI: ultra-currency grant of {} ignored", amount));
-        return;
-    }
+void CurrencyUI::GiveRewardedUltraCurrency(double amount, const FlyInStyle& style) {
+    if (!FiniteGrant(amount, "ultra-currency")) return;
     if (CurrencyUI* ui = Instance(); ui && ui->Usable()) {
-        ui->StartUltra(amount, originIndx, delay, maxCurrencyShown, steeringSpeedMultiplier, angleMin,
-                       angleMax, velocityMultiplier, earnedParticles);
+        ui->StartUltra(amount, style);
         return;
     }
     GameController::GetUltraCurrency(amount);
 }
 
-void CurrencyUI::CoreLink::GiveRewardedGems(double amount, int originIndx, float delay, int maxCurrencyShown,
-                                            float steeringSpeedMultiplier, float angleMin, float angleMax,
-                                            float velocityMultiplier, bool earnedParticles) {
-    if (!_ui.Usable()) {
-        GameController::GetGems(amount);
-        return;
-    }
-    _ui.StartGems(amount, originIndx, delay, maxCurrencyShown, steeringSpeedMultiplier, angleMin, angleMax,
-                  velocityMultiplier, earnedParticles);
+void CurrencyUI::GiveRewardedCoins(double amount, int originIndx, float delay, int maxCurrencyShown,
+                                   float steeringSpeedMultiplier, float angleMin, float angleMax,
+                                   float velocityMultiplier, bool earnedParticles, bool allowNoEffects) {
+    GiveRewardedCoins(amount,
+                      FlyInStyle{originIndx, delay, maxCurrencyShown, steeringSpeedMultiplier, angleMin,
+                                 angleMax, velocityMultiplier, earnedParticles, allowNoEffects});
+}
+
+void CurrencyUI::GiveRewardedGems(double amount, int originIndx, float delay, int maxCurrencyShown,
+                                  float steeringSpeedMultiplier, float angleMin, float angleMax,
+                                  float velocityMultiplier, bool earnedParticles) {
+    GiveRewardedGems(amount, FlyInStyle{originIndx, delay, maxCurrencyShown, steeringSpeedMultiplier,
+                                        angleMin, angleMax, velocityMultiplier, earnedParticles, false});
+}
+
+void CurrencyUI::GiveRewardedUltraCurrency(double amount, int originIndx, float delay, int maxCurrencyShown,
+                                           float steeringSpeedMultiplier, float angleMin, float angleMax,
+                                           float velocityMultiplier, bool earnedParticles) {
+    GiveRewardedUltraCurrency(amount,
+                              FlyInStyle{originIndx, delay, maxCurrencyShown, steeringSpeedMultiplier,
+                                         angleMin, angleMax, velocityMultiplier, earnedParticles, false});
 }
 
 CurrencyUI::FlyInPlan CurrencyUI::Plan(double amount, int maxCurrencyShown, int minShown) {
@@ -169,66 +166,45 @@ CurrencyUI::FlyInPlan CurrencyUI::Plan(double amount, int maxCurrencyShown, int 
 }
 
 bool CurrencyUI::Exists() {
-    return _slot.Get() != nullptr || Instance() != nullptr;
+    return coinDisplay.IsSet() || Instance() != nullptr;
 }
 
-void CurrencyUI::Register(engine::Component* owner, Display* display) {
-    _slot.Set(owner, display);
-}
-
-CurrencyUI::Display* CurrencyUI::Current() {
-    return _slot.Get();
-}
-
-void CurrencyUI::RegisterSubmenus(engine::Component* owner, SubmenuState* submenus) {
-    _submenus.Set(owner, submenus);
-}
-
-void CurrencyUI::StartCoins(double amount, int originIndx, float delay, int maxCurrencyShown, float steering,
-                            float angleMin, float angleMax, float velocity, bool earnedParticles,
-                            bool allowNoEffects) {
+void CurrencyUI::StartCoins(double amount, const FlyInStyle& style) {
     // Lap coins may go without effects: the profile's switch decides.
-    const bool effects = !allowNoEffects || ProfileMenu::lapCoinsOn;
+    const bool effects = !style.allowNoEffects || *ProfileMenu::lapCoinsOn;
     if (effects) {
-        if (earnedParticles)
+        if (style.earnedParticles)
             if (engine::ParticleSystem* particles = earnedCoinParticles.Get()) particles->Play();
         game::SoundManager::PlaySound2D(game::GameSound::RewardCoins, 1);
     }
-    StartFlyIn(amount, CurrencyType::COMMON, originIndx, delay, maxCurrencyShown, steering, angleMin,
-               angleMax, velocity, !effects);
+    StartFlyIn(amount, CurrencyType::COMMON, style, !effects);
 }
 
-void CurrencyUI::StartGems(double amount, int originIndx, float delay, int maxCurrencyShown, float steering,
-                           float angleMin, float angleMax, float velocity, bool earnedParticles) {
+void CurrencyUI::StartGems(double amount, const FlyInStyle& style) {
     game::SoundManager::PlaySound2D(game::GameSound::RewardGems, 1);
-    if (earnedParticles)
+    if (style.earnedParticles)
         if (engine::ParticleSystem* particles = earnedGemParticles.Get()) particles->Play();
-    StartFlyIn(amount, CurrencyType::PREMIUM, originIndx, delay, maxCurrencyShown, steering, angleMin,
-               angleMax, velocity, false);
+    StartFlyIn(amount, CurrencyType::PREMIUM, style, false);
 }
 
-void CurrencyUI::StartUltra(double amount, int originIndx, float delay, int maxCurrencyShown, float steering,
-                            float angleMin, float angleMax, float velocity, bool earnedParticles) {
+void CurrencyUI::StartUltra(double amount, const FlyInStyle& style) {
     game::SoundManager::PlaySound2D(game::GameSound::RewardUltra, 1);
-    if (earnedParticles)
+    if (style.earnedParticles)
         if (engine::ParticleSystem* particles = earnedUltraParticles.Get()) particles->Play();
-    StartFlyIn(amount, CurrencyType::ULTRA, originIndx, delay, maxCurrencyShown, steering, angleMin, angleMax,
-               velocity, false);
+    StartFlyIn(amount, CurrencyType::ULTRA, style, false);
 }
 
-void CurrencyUI::StartFlyIn(double amount, CurrencyType type, int originIndx, float delay,
-                            int maxCurrencyShown, float steering, float angleMin, float angleMax,
-                            float velocity, bool noEffects) {
+void CurrencyUI::StartFlyIn(double amount, CurrencyType type, const FlyInStyle& style, bool noEffects) {
     auto flyIn = std::make_shared<FlyIn>();
     flyIn->amount = amount;
     flyIn->type = type;
-    flyIn->originIndx = originIndx;
-    flyIn->delay = delay;
-    flyIn->maxCurrencyShown = maxCurrencyShown;
-    flyIn->steeringSpeedMultiplier = steering;
-    flyIn->angleMin = angleMin;
-    flyIn->angleMax = angleMax;
-    flyIn->velocityMultiplier = velocity;
+    flyIn->originIndx = style.originIndx;
+    flyIn->delay = style.delay;
+    flyIn->maxCurrencyShown = style.maxCurrencyShown;
+    flyIn->steeringSpeedMultiplier = style.steeringSpeedMultiplier;
+    flyIn->angleMin = style.angleMin;
+    flyIn->angleMax = style.angleMax;
+    flyIn->velocityMultiplier = style.velocityMultiplier;
     flyIn->noEffects = noEffects;
     flyIn->minShown = minCurrencyShown;
     _flyIns.push_back(flyIn);
@@ -405,9 +381,7 @@ engine::Transform* CurrencyUI::OriginOf(int originIndx) const {
 engine::Transform* CurrencyUI::TargetOf(CurrencyType type) const {
     switch (type) {
     case CurrencyType::COMMON: {
-        const SubmenuState* submenus = _submenus.Get();
-        if (submenus && submenus->SubMenuOpen() && coinDingerSubMenuTarget)
-            return coinDingerSubMenuTarget.Get();
+        if (Submenus::SubMenuOpen() && coinDingerSubMenuTarget) return coinDingerSubMenuTarget.Get();
         return coinDingerTarget.Get();
     }
     case CurrencyType::PREMIUM:
@@ -496,7 +470,7 @@ void CurrencyUI::AcceptOfferWallCredits() {
         const int credits = offerWallCredits;
         // Taken out first, so a second press cannot pay the same credits again.
         offerWallCredits = 0;
-        StartGems(credits, 1, 0.65f, 35, 1.5f, 0, 360, 1, true);
+        StartGems(credits, flyins::OFFER_WALL_GEMS);
     }
     if (engine::GameObject* window = offerwallRewardWindow.Get()) window->SetActive(false);
 }
@@ -506,7 +480,18 @@ void CurrencyUI::AcceptOfferWallCredits() {
 void CurrencyUI::Awake() {
     Singleton<CurrencyUI>::Awake();
     if (isDuplicate()) return;
-    game::CurrencyDisplayHook::Register(this, &_coreLink);
+    game::CurrencyDisplayHook::updateUI.Set(this, [this] { UpdateUI(); });
+    game::CurrencyDisplayHook::giveRewardedGems.Set(
+        this, [this](double amount, int originIndx, float delay, int maxCurrencyShown, float steering,
+                     float angleMin, float angleMax, float velocity, bool earnedParticles) {
+            const FlyInStyle style{originIndx, delay,    maxCurrencyShown, steering, angleMin,
+                                   angleMax,   velocity, earnedParticles,  false};
+            if (Usable())
+                StartGems(amount, style);
+            else
+                GameController::GetGems(amount);
+            return true;
+        });
     // The profile menu is not in the garage yet; its lap-coin switch matters to the fly-ins.
     ProfileMenu::ReadStoredSwitches();
     UpdateUI();

@@ -6,14 +6,15 @@
 // on through a load. Whatever a fly-in still owes is credited at once when the app is paused, loses
 // focus or quits (the source of a reward is spent before it flies in), and when the bar goes away.
 //
-// Grants go through the class-wide GiveRewarded* calls: they reach the bar (or, for coins, a display
-// that registered in its place), and with no bar at all the amount is credited at once.
+// Grants go through the class-wide GiveRewarded* calls with a fly-in style (one of the named presets
+// below, or the Parts' long argument lists, which are thin overloads over it): they reach the bar (or,
+// for coins, a display that answers in its place), and with no bar at all the amount is credited at once.
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Seams.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Text.h"
-#include "game/core/CoreHooks.h"
 #include "game/core/CurrencyType.h"
 #include "game/core/Singleton.h"
 
@@ -25,25 +26,67 @@ namespace pitlane::menus {
 
 class CoinDinger;
 
+// How one fly-in looks: where the icons start (origin index 0, 1 or 2), after what delay, how many
+// icons at most, how they steer (steering and velocity factors, launch angles in degrees), whether the
+// earned particles play, and for coins whether the profile's lap-coin switch may skip the effects.
+struct FlyInStyle {
+    int originIndx = 2;
+    float delay = 0.4f;
+    int maxCurrencyShown = 50;
+    float steeringSpeedMultiplier = 1.5f;
+    float angleMin = 0;
+    float angleMax = 360;
+    float velocityMultiplier = 1;
+    bool earnedParticles = true;
+    bool allowNoEffects = false; // coins only
+
+    bool operator==(const FlyInStyle&) const = default;
+};
+
+// The named fly-ins of the game's grants.
+namespace flyins {
+// Coin grants of the garage: the board's time warps, the shop, the prize wheel, missions, boosts.
+inline constexpr FlyInStyle COINS{};
+// Gem grants: the shop, the wheel, the daily check-in, missions, level-up prizes, offers, the VIP gems.
+inline constexpr FlyInStyle GEMS{.originIndx = 1, .delay = 0.65f};
+// Ultra currency bought in the store.
+inline constexpr FlyInStyle ULTRA{.originIndx = 1, .delay = 0};
+
+inline constexpr FlyInStyle SHOP_COINS = COINS;
+inline constexpr FlyInStyle SHOP_GEMS = GEMS;
+inline constexpr FlyInStyle SHOP_ULTRA = ULTRA;
+inline constexpr FlyInStyle WHEEL_COINS = COINS;
+inline constexpr FlyInStyle WHEEL_GEMS = GEMS;
+inline constexpr FlyInStyle CHECK_IN_GEMS = GEMS;
+inline constexpr FlyInStyle MISSION_COINS = COINS;
+inline constexpr FlyInStyle MISSION_GEMS = GEMS;
+inline constexpr FlyInStyle TIME_WARP_COINS = COINS;
+inline constexpr FlyInStyle VIP_GEMS = GEMS;
+// The offer wall's credits: fewer icons.
+inline constexpr FlyInStyle OFFER_WALL_GEMS{.originIndx = 1, .delay = 0.65f, .maxCurrencyShown = 35};
+// Race prizes steer at the plain speed.
+inline constexpr FlyInStyle RACE_REWARD_COINS{.steeringSpeedMultiplier = 1};
+inline constexpr FlyInStyle RACE_REWARD_GEMS{.originIndx = 1, .delay = 0.65f, .steeringSpeedMultiplier = 1};
+inline constexpr FlyInStyle RACE_REWARD_ULTRA{.originIndx = 1, .delay = 0, .steeringSpeedMultiplier = 1};
+// Ultra currency from the exchange.
+inline constexpr FlyInStyle EXCHANGE_ULTRA{.originIndx = 1, .delay = 0, .steeringSpeedMultiplier = 1};
+// Offline earnings: a bigger, faster burst.
+inline constexpr FlyInStyle OFFLINE_COINS{
+    .maxCurrencyShown = 75, .steeringSpeedMultiplier = 2, .velocityMultiplier = 1.3f};
+// Lap coins rise from the finish line (origin 0) in a small arc; the lap-coin switch may skip them.
+inline constexpr FlyInStyle LAP_COINS{.originIndx = 0,
+                                      .delay = 0,
+                                      .maxCurrencyShown = 20,
+                                      .steeringSpeedMultiplier = 1.3f,
+                                      .angleMin = -10,
+                                      .angleMax = 190,
+                                      .velocityMultiplier = 0.4f,
+                                      .earnedParticles = false,
+                                      .allowNoEffects = true};
+} // namespace flyins
+
 class CurrencyUI : public game::Singleton<CurrencyUI> {
   public:
-    // Something that takes coin grants in the bar's place (a stand-in in tests).
-    class Display {
-      public:
-        virtual ~Display() = default;
-        virtual void GiveRewardedCoins(double amount, int originIndx, float delay, int maxCurrencyShown,
-                                       float steeringSpeedMultiplier, float angleMin, float angleMax,
-                                       float velocityMultiplier, bool earnedParticles,
-                                       bool allowSkipEffects) = 0;
-    };
-
-    // What the bar asks of the garage's submenu navigator; the navigator registers when it exists.
-    class SubmenuState {
-      public:
-        virtual ~SubmenuState() = default;
-        virtual bool SubMenuOpen() const = 0;
-    };
-
     // What one fly-in does with an amount: icons launched, the share each credits on landing, the
     // remainder credited after the launch, and the total credited (the larger of the amount and the
     // sum of the shares).
@@ -97,6 +140,10 @@ class CurrencyUI : public game::Singleton<CurrencyUI> {
 
     // Coin fly-in. With allowNoEffects the profile's lap-coin switch decides: off, the coins are
     // credited at once without sound, particles or icons.
+    static void GiveRewardedCoins(double amount, const FlyInStyle& style);
+    static void GiveRewardedGems(double amount, const FlyInStyle& style);
+    static void GiveRewardedUltraCurrency(double amount, const FlyInStyle& style);
+    // The same with the style spelled out.
     static void GiveRewardedCoins(double amount, int originIndx, float delay, int maxCurrencyShown,
                                   float steeringSpeedMultiplier, float angleMin, float angleMax,
                                   float velocityMultiplier, bool earnedParticles, bool allowNoEffects);
@@ -109,12 +156,12 @@ class CurrencyUI : public game::Singleton<CurrencyUI> {
 
     static FlyInPlan Plan(double amount, int maxCurrencyShown, int minCurrencyShown = 5);
 
-    // A registered coin display or a bar is there.
+    // Coin grants: a display that answers takes them in the bar's place (a stand-in in tests); by
+    // default they fly through the bar, or are credited at once with no bar.
+    static engine::Hook<void(double amount, const FlyInStyle& style)> coinDisplay;
+
+    // A coin display that answers or a bar is there.
     static bool Exists();
-    // The coin display registered in the bar's place, or null.
-    static void Register(engine::Component* owner, Display* display);
-    static Display* Current();
-    static void RegisterSubmenus(engine::Component* owner, SubmenuState* submenus);
 
     // ---- the bar ----
 
@@ -154,28 +201,13 @@ class CurrencyUI : public game::Singleton<CurrencyUI> {
 
   private:
     struct FlyIn;
-    // The game core's view of the bar (its redraw and the VIP gems).
-    class CoreLink final : public game::CurrencyDisplayHook {
-      public:
-        explicit CoreLink(CurrencyUI& ui) : _ui(ui) {}
-        void UpdateUI() override { _ui.UpdateUI(); }
-        void GiveRewardedGems(double amount, int originIndx, float delay, int maxCurrencyShown,
-                              float steeringSpeedMultiplier, float angleMin, float angleMax,
-                              float velocityMultiplier, bool earnedParticles) override;
 
-      private:
-        CurrencyUI& _ui;
-    };
-
-    void StartCoins(double amount, int originIndx, float delay, int maxCurrencyShown, float steering,
-                    float angleMin, float angleMax, float velocity, bool earnedParticles,
-                    bool allowNoEffects);
-    void StartGems(double amount, int originIndx, float delay, int maxCurrencyShown, float steering,
-                   float angleMin, float angleMax, float velocity, bool earnedParticles);
-    void StartUltra(double amount, int originIndx, float delay, int maxCurrencyShown, float steering,
-                    float angleMin, float angleMax, float velocity, bool earnedParticles);
-    void StartFlyIn(double amount, game::CurrencyType type, int originIndx, float delay, int maxCurrencyShown,
-                    float steering, float angleMin, float angleMax, float velocity, bool noEffects);
+    // Coins through the bar, or at once with no bar.
+    static void CoinsThroughBar(double amount, const FlyInStyle& style);
+    void StartCoins(double amount, const FlyInStyle& style);
+    void StartGems(double amount, const FlyInStyle& style);
+    void StartUltra(double amount, const FlyInStyle& style);
+    void StartFlyIn(double amount, game::CurrencyType type, const FlyInStyle& style, bool noEffects);
     engine::Routine GiveCurrency(std::shared_ptr<FlyIn> flyIn);
     void LaunchIcon(const std::shared_ptr<FlyIn>& flyIn);
     engine::Transform* OriginOf(int originIndx) const;
@@ -189,10 +221,7 @@ class CurrencyUI : public game::Singleton<CurrencyUI> {
     static double Outstanding(const FlyIn& flyIn);
 
     std::vector<std::shared_ptr<FlyIn>> _flyIns;
-    CoreLink _coreLink{*this};
 
-    static game::HookSlot<Display> _slot;
-    static game::HookSlot<SubmenuState> _submenus;
     static const bool _resetRegistered;
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 // The short informational toasts, as the garage board asks for them ("the track is full"). The toast
-// player is built later and registers itself here; until then a toast request shows nothing.
+// player answers when it exists; until then a toast request shows nothing.
 
-#include "game/core/CoreHooks.h"
+#include "engine/core/Seams.h"
 
 #include <string>
 
@@ -10,20 +10,9 @@ namespace pitlane::menus {
 
 class InfoAnimController {
   public:
-    class Toasts {
-      public:
-        virtual ~Toasts() = default;
-        virtual void ShowInfo(const std::string& text) = 0;
-    };
+    static inline engine::Hook<void(const std::string& text)> showInfo{[](const std::string&) {}};
 
-    static void ShowInfo(const std::string& text);
-
-    static void Register(engine::Component* owner, Toasts* toasts);
-    static Toasts* Current();
-
-  private:
-    static game::HookSlot<Toasts> _slot;
-    static const bool _resetRegistered;
+    static void ShowInfo(const std::string& text) { showInfo(text); }
 };
 
 } // namespace pitlane::menus

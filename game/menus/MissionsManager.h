@@ -1,36 +1,36 @@
 #pragma once
-// The missions' entry point for events counted elsewhere (merges, cars obtained, watched videos). The
-// mission rows, their stored counts and prizes are built later; the missions menu registers itself
-// here when it exists, and until then a counted event goes nowhere.
+// The missions' entry point for events counted elsewhere (merges, cars obtained, watched videos): an
+// explicit call, in the order the counting places make it. The mission rows, their stored counts and
+// prizes answer when they exist; until then a counted event goes nowhere.
 
-#include "game/core/CoreHooks.h"
+#include "engine/core/Seams.h"
 
 namespace pitlane::menus {
 
 // The stored keys use the names ("missionMERGE0").
 enum class MissionType { WATCH_ADS = 0, MERGE = 1, RACE = 2 };
 
+// "WATCH_ADS", "MERGE", "RACE".
+constexpr const char* MissionTypeName(MissionType type) {
+    switch (type) {
+    case MissionType::WATCH_ADS:
+        return "WATCH_ADS";
+    case MissionType::MERGE:
+        return "MERGE";
+    case MissionType::RACE:
+        return "RACE";
+    }
+    return "?";
+}
+
 class MissionsManager {
   public:
-    // What the missions menu does with a counted event.
-    class Counter {
-      public:
-        virtual ~Counter() = default;
-        virtual void IncrementMission(MissionType missionType, int level) = 0;
-    };
+    static inline engine::Hook<void(MissionType missionType, int level)> incrementMission{
+        [](MissionType, int) {}};
 
     // Counts one event of this type and level (RACE levels are counted from 1, the others take 0) on
-    // every row of that kind; nothing while no missions menu is registered.
-    static void IncrementMission(MissionType missionType, int level);
-
-    // The missions menu registers itself (owner: its component); the link reads as empty once the
-    // owner is destroyed.
-    static void Register(engine::Component* owner, Counter* counter);
-    static Counter* Current();
-
-  private:
-    static game::HookSlot<Counter> _slot;
-    static const bool _resetRegistered;
+    // every row of that kind.
+    static void IncrementMission(MissionType missionType, int level) { incrementMission(missionType, level); }
 };
 
 } // namespace pitlane::menus

@@ -1,21 +1,13 @@
 #include "game/menus/ProfileMenu.h"
 
-#include "engine/core/Runtime.h"
+#include "game/core/StoredKeys.h"
 #include "game/core/ZeltPlayerPrefs.h"
 
 namespace pitlane::menus {
 
-bool ProfileMenu::hintsOn = true;
-bool ProfileMenu::lapCoinsOn = true;
-
-const bool ProfileMenu::_resetRegistered = engine::RegisterProcessReset([] {
-    hintsOn = true;
-    lapCoinsOn = true;
-});
-
 void ProfileMenu::ReadStoredSwitches() {
-    hintsOn = game::ZeltPlayerPrefs::GetBool(HINTS_ON_KEY, true);
-    lapCoinsOn = game::ZeltPlayerPrefs::GetBool(LAP_COINS_ON_KEY, true);
+    hintsOn = game::ZeltPlayerPrefs::GetBool(game::keys::HINTS_ON, true);
+    lapCoinsOn = game::ZeltPlayerPrefs::GetBool(game::keys::LAP_COINS_ON, true);
 }
 
 } // namespace pitlane::menus

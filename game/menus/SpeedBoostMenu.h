@@ -3,27 +3,35 @@
 // Only the flags live here for now: the menu itself (stored end times "boostTime", "multiplierTime" and
 // "5xTime", refreshed once per second) fills them in when it is built. Until then no boost runs.
 
+#include "engine/core/Seams.h"
+
 namespace pitlane::menus {
+
+// Which boosts run now.
+struct BoostStates {
+    bool inBoostTime = false;
+    bool inMultiplierTime = false;
+    bool in5xTime = false;
+};
 
 class SpeedBoostMenu {
   public:
     // A speed boost runs: lap payments count twice.
-    static bool InBoostTime() { return _inBoostTime; }
+    static bool InBoostTime() { return _states->inBoostTime; }
     // An earnings multiplier runs: lap payments count five times.
-    static bool InMultiplierTime() { return _inMultiplierTime; }
+    static bool InMultiplierTime() { return _states->inMultiplierTime; }
     // A 5x period runs: lap payments count five times.
-    static bool In5xTime() { return _in5xTime; }
+    static bool In5xTime() { return _states->in5xTime; }
 
     // What the menu's once-per-second refresh writes from the stored end times.
-    static void SetBoostStates(bool inBoostTime, bool inMultiplierTime, bool in5xTime);
+    static void SetBoostStates(bool inBoostTime, bool inMultiplierTime, bool in5xTime) {
+        _states = BoostStates{inBoostTime, inMultiplierTime, in5xTime};
+    }
     // All off, as at process start.
-    static void Reset();
+    static void Reset() { _states = BoostStates{}; }
 
   private:
-    static bool _inBoostTime;
-    static bool _inMultiplierTime;
-    static bool _in5xTime;
-    static const bool _resetRegistered;
+    static inline engine::ProcessStatic<BoostStates> _states{};
 };
 
 } // namespace pitlane::menus

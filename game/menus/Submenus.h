@@ -1,27 +1,20 @@
 #pragma once
-// The submenu system's entry points that the garage board uses: the VIP tile opens the VIP menu. The
-// menus are built later and register their navigator here; until then the tile opens nothing.
+// The submenu system's entry points that other parts use: the VIP tile opens the VIP menu, and the
+// currency fly-ins ask whether a submenu is up (coins then fly to the submenu's counter). The menus
+// answer when they exist; until then the tile opens nothing and no submenu is up. A submenu that comes
+// up is announced as game::events::submenuOpened.
 
-#include "game/core/CoreHooks.h"
+#include "engine/core/Seams.h"
 
 namespace pitlane::menus {
 
 class Submenus {
   public:
-    class Navigator {
-      public:
-        virtual ~Navigator() = default;
-        virtual void OpenVipMenu() = 0;
-    };
+    static inline engine::Hook<void()> openVipMenu{[] {}};
+    static inline engine::Hook<bool()> subMenuOpen{[] { return false; }};
 
-    static void OpenVipMenu();
-
-    static void Register(engine::Component* owner, Navigator* navigator);
-    static Navigator* Current();
-
-  private:
-    static game::HookSlot<Navigator> _slot;
-    static const bool _resetRegistered;
+    static void OpenVipMenu() { openVipMenu(); }
+    static bool SubMenuOpen() { return subMenuOpen(); }
 };
 
 } // namespace pitlane::menus

@@ -188,15 +188,20 @@ TEST_F(GameControllerTest, StartWritesTheUnbiasedTimeDirectly) {
     EXPECT_EQ(log.Count(std::string(49, '>') + " Unbiased now is 12/31/2019 23:58:30"), 1u);
 }
 
-class RecordingDisplay : public engine::Component, public CurrencyDisplayHook {
+class RecordingDisplay : public engine::Component {
   public:
-    void UpdateUI() override { ++redraws; }
-    void GiveRewardedGems(double amount, int originIndx, float delay, int maxCurrencyShown,
-                          float steeringSpeedMultiplier, float angleMin, float angleMax,
-                          float velocityMultiplier, bool earnedParticles) override {
-        gemFlyIns.push_back(fmt::format("{} {} {} {} {} {} {} {} {}", amount, originIndx, delay,
-                                        maxCurrencyShown, steeringSpeedMultiplier, angleMin, angleMax,
-                                        velocityMultiplier, earnedParticles));
+    // Answers the game core's display hooks.
+    void Register() {
+        CurrencyDisplayHook::updateUI.Set(this, [this] { ++redraws; });
+        CurrencyDisplayHook::giveRewardedGems.Set(
+            this, [this](double amount, int originIndx, float delay, int maxCurrencyShown,
+                         float steeringSpeedMultiplier, float angleMin, float angleMax,
+                         float velocityMultiplier, bool earnedParticles) {
+                gemFlyIns.push_back(fmt::format("{} {} {} {} {} {} {} {} {}", amount, originIndx, delay,
+                                                maxCurrencyShown, steeringSpeedMultiplier, angleMin, angleMax,
+                                                velocityMultiplier, earnedParticles));
+                return true;
+            });
     }
     int redraws = 0;
     std::vector<std::string> gemFlyIns;
@@ -204,7 +209,7 @@ class RecordingDisplay : public engine::Component, public CurrencyDisplayHook {
 
 TEST_F(GameControllerTest, CurrencyDisplayIsToldToRedrawWhileItExists) {
     auto* display = Spawn<RecordingDisplay>("CurrencyUI");
-    CurrencyDisplayHook::Register(display, display);
+    display->Register();
     MakeController();
     EXPECT_EQ(display->redraws, 1) << "after loading";
     GC::GetCoins(1);
@@ -214,7 +219,7 @@ TEST_F(GameControllerTest, CurrencyDisplayIsToldToRedrawWhileItExists) {
 
     engine::Destroy(display->gameObject());
     Step();
-    EXPECT_EQ(CurrencyDisplayHook::Current(), nullptr);
+    EXPECT_FALSE(CurrencyDisplayHook::updateUI.IsSet());
     GC::GetCoins(1); // no display: the step is skipped
     EXPECT_EQ(GC::numCoins, 1002);
 }
@@ -228,20 +233,20 @@ TEST_F(GameControllerTest, VipGemsFlyInThroughTheDisplayOrAreReportedMissing) {
         EXPECT_EQ(GC::numGems, 0);
     }
     auto* display = Spawn<RecordingDisplay>("CurrencyUI");
-    CurrencyDisplayHook::Register(display, display);
+    display->Register();
     controller->GiveVipGems();
     EXPECT_EQ(display->gemFlyIns, (std::vector<std::string>{"100 1 0.65 50 1.5 0 360 1 true"}));
 }
 
-class RecordingPoster : public engine::Component, public LeaderboardPostHook {
+class RecordingPoster : public engine::Component {
   public:
-    void PostLifetimeEarnings(double earnings) override { posts.push_back(earnings); }
     std::vector<double> posts;
 };
 
 TEST_F(GameControllerTest, LifetimeEarningsGoToTheLeaderboardOnTheFirstFrameThenEveryThirtySeconds) {
     auto* poster = Spawn<RecordingPoster>("Leaderboard");
-    LeaderboardPostHook::Register(poster, poster);
+    LeaderboardPostHook::postLifetimeEarnings.Set(
+        poster, [poster](double earnings) { poster->posts.push_back(earnings); });
     MakeController();
     Step();
     GC::GetCoins(10);

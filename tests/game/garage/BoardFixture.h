@@ -114,13 +114,7 @@ class TimelineAudio : public engine::AudioOut {
 
 // Stands in, as a scene component, for the parts the board reports to; answers the onboarding's
 // gates as a test sets them.
-class Recorder : public engine::Component,
-                 public guidance::TutorialManager::Guide,
-                 public menus::MissionsManager::Counter,
-                 public menus::XPManager::Receiver,
-                 public garage::CarScrollStore::View,
-                 public garage::MergeCarScene::Reveal,
-                 public menus::InfoAnimController::Toasts {
+class Recorder : public engine::Component {
   public:
     Timeline* timeline = nullptr;
     bool allowDrops = true;
@@ -128,37 +122,34 @@ class Recorder : public engine::Component,
     bool allowAutoCrateOpens = true;
 
     void Register() {
-        guidance::TutorialManager::Register(this, this);
-        menus::MissionsManager::Register(this, this);
-        menus::XPManager::Register(this, this);
-        garage::CarScrollStore::Register(this, this);
-        garage::MergeCarScene::Register(this, this);
-        menus::InfoAnimController::Register(this, this);
+        using guidance::TutorialManager;
+        TutorialManager::allowDrops.Set(this, [this] { return allowDrops; });
+        TutorialManager::blockMergeInteractions.Set(this, [this] { return blockMergeInteractions; });
+        TutorialManager::allowAutoCrateOpens.Set(this, [this] { return allowAutoCrateOpens; });
+        TutorialManager::mergeStatesReported.Subscribe(this, [this](const std::vector<MergeSpace*>& spaces) {
+            Add(fmt::format("tutorial states {}", spaces.size()));
+        });
+        TutorialManager::spaceGrabbed.Subscribe(
+            this, [this](MergeSpace* s) { Add("tutorial grabbed " + Name(s)); });
+        TutorialManager::droppedOnElement.Subscribe(this, [this](engine::GameObject* element) {
+            Add("tutorial dropped " + (element ? element->name() : std::string("none")));
+        });
+        TutorialManager::spaceRecalled.Subscribe(
+            this, [this](MergeSpace* s) { Add("tutorial recalled " + Name(s)); });
+        TutorialManager::spaceOpened.Subscribe(this,
+                                               [this](MergeSpace* s) { Add("tutorial opened " + Name(s)); });
+        menus::MissionsManager::incrementMission.Set(this, [this](menus::MissionType type, int level) {
+            Add(fmt::format("mission {} {}", menus::MissionTypeName(type), level));
+        });
+        menus::XPManager::gotXP.Set(this, [this](int amount, bool doNotLevelUp) {
+            Add(fmt::format("xp {} {}", amount, doNotLevelUp ? "held" : "free"));
+            return false;
+        });
+        garage::CarScrollStore::redraw.Set(this, [this](bool) { Add("shop redraw"); });
+        garage::MergeCarScene::show.Set(this, [this](int level) { Add(fmt::format("reveal {}", level)); });
+        menus::InfoAnimController::showInfo.Set(this,
+                                                [this](const std::string& text) { Add("toast " + text); });
     }
-
-    bool AllowDrops() override { return allowDrops; }
-    bool BlockMergeInteractions() override { return blockMergeInteractions; }
-    bool AllowAutoCrateOpens() override { return allowAutoCrateOpens; }
-    void ReportMergeStates(const std::vector<MergeSpace*>& spaces) override {
-        Add(fmt::format("tutorial states {}", spaces.size()));
-    }
-    void GrabbedSpace(MergeSpace* space) override { Add("tutorial grabbed " + Name(space)); }
-    void DroppedOnElement(engine::GameObject* element) override {
-        Add("tutorial dropped " + (element ? element->name() : std::string("none")));
-    }
-    void RecalledSpace(MergeSpace* space) override { Add("tutorial recalled " + Name(space)); }
-    void OpenedSpace(MergeSpace* space) override { Add("tutorial opened " + Name(space)); }
-    void IncrementMission(menus::MissionType type, int level) override {
-        const char* names[] = {"WATCH_ADS", "MERGE", "RACE"};
-        Add(fmt::format("mission {} {}", names[static_cast<int>(type)], level));
-    }
-    bool GotXP(int amount, bool doNotLevelUp) override {
-        Add(fmt::format("xp {} {}", amount, doNotLevelUp ? "held" : "free"));
-        return false;
-    }
-    void UpdateUI(bool) override { Add("shop redraw"); }
-    void Show(int level) override { Add(fmt::format("reveal {}", level)); }
-    void ShowInfo(const std::string& text) override { Add("toast " + text); }
 
   private:
     void Add(std::string entry) {

@@ -92,15 +92,16 @@ TEST_F(BoardQueriesTest, TheGiftCrateFillsTheFirstEmptySpaceWithoutASave) {
 }
 
 TEST_F(BoardQueriesTest, TheTimeWarpPaysTheBestCarsTheTrackCouldTake) {
-    class Display : public engine::Component, public menus::CurrencyUI::Display {
+    class Display : public engine::Component {
       public:
-        void GiveRewardedCoins(double amount, int origin, float delay, int maxShown, float, float, float,
-                               float, bool earned, bool) override {
+        void GiveRewardedCoins(double amount, const menus::FlyInStyle& style) {
             paid.push_back(amount);
-            origins.push_back(origin);
-            EXPECT_FLOAT_EQ(delay, 0.4f);
-            EXPECT_EQ(maxShown, 50);
-            EXPECT_TRUE(earned);
+            origins.push_back(style.originIndx);
+            EXPECT_FLOAT_EQ(style.delay, 0.4f);
+            EXPECT_EQ(style.maxCurrencyShown, 50);
+            EXPECT_FLOAT_EQ(style.steeringSpeedMultiplier, 1.5f);
+            EXPECT_TRUE(style.earnedParticles);
+            EXPECT_FALSE(style.allowNoEffects);
         }
         std::vector<double> paid;
         std::vector<int> origins;
@@ -108,7 +109,9 @@ TEST_F(BoardQueriesTest, TheTimeWarpPaysTheBestCarsTheTrackCouldTake) {
     StartGarage();
     board->GiveTimeWarpIAP(3600); // no display: nothing to pay through
     auto* display = recorder->gameObject()->AddComponent<Display>();
-    menus::CurrencyUI::Register(display, display);
+    menus::CurrencyUI::coinDisplay.Set(display, [display](double amount, const menus::FlyInStyle& style) {
+        display->GiveRewardedCoins(amount, style);
+    });
 
     MergeArea::SetLayout(6);
     board->SwitchToCurLayout();
@@ -140,13 +143,12 @@ TEST_F(BoardQueriesTest, NewSpacesFlash) {
 }
 
 TEST_F(BoardQueriesTest, TheVipTileOpensTheVipMenu) {
-    class Navigator : public engine::Component, public menus::Submenus::Navigator {
+    class Navigator : public engine::Component {
       public:
-        void OpenVipMenu() override { ++opened; }
         int opened = 0;
     };
     auto* navigator = recorder->gameObject()->AddComponent<Navigator>();
-    menus::Submenus::Register(navigator, navigator);
+    menus::Submenus::openVipMenu.Set(navigator, [navigator] { ++navigator->opened; });
     StartGarage();
     Tap(Centre("Garage/Canvas/Board/Layout4/VIP"));
     EXPECT_EQ(navigator->opened, 1);

@@ -28,26 +28,21 @@ using game::ZeltPlayerPrefs;
 using menus::MissionType;
 
 // Stands in for the missions menu, the experience system and the shop, recording what reaches them.
-class Recorder : public engine::Component,
-                 public menus::MissionsManager::Counter,
-                 public menus::XPManager::Receiver,
-                 public CarScrollStore::View {
+class Recorder : public engine::Component {
   public:
     void Awake() override {
-        menus::MissionsManager::Register(this, this);
-        menus::XPManager::Register(this, this);
-        CarScrollStore::Register(this, this);
-    }
-    void IncrementMission(MissionType missionType, int level) override {
-        events.push_back(std::string(missionType == MissionType::MERGE ? "mission MERGE " : "mission RACE ") +
-                         std::to_string(level));
-    }
-    bool GotXP(int amount, bool doNotLevelUp) override {
-        events.push_back("xp " + std::to_string(amount) + (doNotLevelUp ? " no-level-up" : " level-up"));
-        return false;
-    }
-    void UpdateUI(bool forceAdUpdate) override {
-        events.push_back(std::string("shop ") + (forceAdUpdate ? "true" : "false"));
+        menus::MissionsManager::incrementMission.Set(this, [this](MissionType missionType, int level) {
+            events.push_back(
+                std::string(missionType == MissionType::MERGE ? "mission MERGE " : "mission RACE ") +
+                std::to_string(level));
+        });
+        menus::XPManager::gotXP.Set(this, [this](int amount, bool doNotLevelUp) {
+            events.push_back("xp " + std::to_string(amount) + (doNotLevelUp ? " no-level-up" : " level-up"));
+            return false;
+        });
+        CarScrollStore::redraw.Set(this, [this](bool forceAdUpdate) {
+            events.push_back(std::string("shop ") + (forceAdUpdate ? "true" : "false"));
+        });
     }
     std::vector<std::string> events;
 };

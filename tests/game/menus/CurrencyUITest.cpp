@@ -17,6 +17,7 @@
 #include "game/menus/CoinDinger.h"
 #include "game/menus/CurrencyBar.h"
 #include "game/menus/ProfileMenu.h"
+#include "game/menus/Submenus.h"
 #include "tests/game/garage/BoardFixture.h"
 
 #include <algorithm>
@@ -211,9 +212,9 @@ class CurrencyLapCoinTest : public CurrencyUITest, public ::testing::WithParamIn
 
 TEST_P(CurrencyLapCoinTest, TheProfileSwitchDecidesForLapCoinsOnly) {
     const LapCoinCase& c = GetParam();
-    prefs.SetInt(menus::ProfileMenu::LAP_COINS_ON_KEY, c.storedSwitch ? 1 : 0);
+    prefs.SetInt("lapCoinsOn", c.storedSwitch ? 1 : 0);
     Bar();
-    EXPECT_EQ(menus::ProfileMenu::lapCoinsOn, c.storedSwitch) << "read when the bar is made";
+    EXPECT_EQ(*menus::ProfileMenu::lapCoinsOn, c.storedSwitch) << "read when the bar is made";
     engine::RectTransform* origin = engine::FindWidget("CurrencyUI/Origin0");
     ASSERT_NE(origin, nullptr);
     const auto* originParticles =
@@ -267,7 +268,7 @@ TEST_F(CurrencyUITest, WithoutABarGrantsAreCreditedAtOnceAndAmountsThatAreNoNumb
 
 TEST_F(CurrencyUITest, TheGameControllerRedrawsTheBarAndSendsItsVipGemsThroughIt) {
     Bar();
-    EXPECT_NE(CurrencyDisplayHook::Current(), nullptr);
+    EXPECT_TRUE(CurrencyDisplayHook::updateUI.IsSet());
     auto* controller = Spawn<GameController>("GameController");
     RunSeconds(0.2);
     controller->GiveVipGems();
@@ -411,16 +412,15 @@ TEST_F(CurrencyUITest, ABarThatGoesAwayPaysWhatItsFlyInsOwe) {
 
 // ---- the bar's places and menus ----
 
-class RecordingSubmenus : public engine::Component, public CurrencyUI::SubmenuState {
+class RecordingSubmenus : public engine::Component {
   public:
-    bool SubMenuOpen() const override { return open; }
     bool open = false;
 };
 
 TEST_F(CurrencyUITest, CoinsFlyToTheSubmenuCounterWhileASubmenuIsOpen) {
     Bar();
     auto* submenus = Spawn<RecordingSubmenus>("Submenus");
-    CurrencyUI::RegisterSubmenus(submenus, submenus);
+    menus::Submenus::subMenuOpen.Set(submenus, [submenus] { return submenus->open; });
     submenus->open = true;
     Bar()->ShowUI(true, true);
     EXPECT_TRUE(Bar()->coinUI->activeSelf());
@@ -519,7 +519,7 @@ TEST_F(CurrencyUITest, TheBarIsKeptAcrossSceneLoadsWithItsFlyInsAndAGarageLoadMa
     ASSERT_EQ(engine::SceneManager::GetActiveScene().buildIndex, SCENE_GARAGE);
     EXPECT_EQ(engine::GameObject::FindObjectsOfType<CurrencyUI>(true).size(), 1u);
     EXPECT_EQ(CurrencyUI::Instance(), kept);
-    ASSERT_NE(CurrencyDisplayHook::Current(), nullptr);
+    ASSERT_TRUE(CurrencyDisplayHook::updateUI.IsSet());
     GC::GetCoins(5);
     RunSeconds(0.2);
     EXPECT_EQ(Label("CurrencyUI/Bar/Coins"), Util::FormattedCurrency(GC::numCoins, true));

@@ -102,7 +102,7 @@ TEST_F(SceneHelpersTest, TheBackKeySkipsInactiveAndInvisibleTargetsAndFiresTheBu
 
 TEST_F(SceneHelpersTest, BackQuitButtonOpensTheExitMenuOnClick) {
     int opened = 0;
-    BackQuitButton::openExitMenu = [&] { ++opened; };
+    BackQuitButton::openExitMenu.Set(nullptr, [&] { ++opened; });
     runtime().BeginBuild();
     GameObject* go = GameObject::Create("Quit");
     go->AddComponent<engine::Button>();

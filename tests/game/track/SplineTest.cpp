@@ -348,15 +348,14 @@ TEST_F(SplineTest, StartAndFinishComeFromTheLapLineOrTheDiorama) {
 }
 
 // Records the fly-in the lap asks for.
-class RecordingDisplay : public engine::Component, public menus::CurrencyUI::Display {
+class RecordingDisplay : public engine::Component {
   public:
-    void GiveRewardedCoins(double amount, int originIndx, float, int maxCurrencyShown, float, float, float,
-                           float, bool earnedParticles, bool allowSkipEffects) override {
+    void GiveRewardedCoins(double amount, const menus::FlyInStyle& style) {
         amounts.push_back(amount);
-        origin = originIndx;
-        icons = maxCurrencyShown;
-        particles = earnedParticles;
-        skippable = allowSkipEffects;
+        origin = style.originIndx;
+        icons = style.maxCurrencyShown;
+        particles = style.earnedParticles;
+        skippable = style.allowNoEffects;
     }
     std::vector<double> amounts;
     int origin = -1;
@@ -367,7 +366,9 @@ class RecordingDisplay : public engine::Component, public menus::CurrencyUI::Dis
 
 TEST_F(SplineTest, LapsAndOfflineTimePayTheCarsEarningsTimesTheTrackMultiplier) {
     RecordingDisplay* display = Spawn<RecordingDisplay>("Display");
-    menus::CurrencyUI::Register(display, display);
+    menus::CurrencyUI::coinDisplay.Set(display, [display](double amount, const menus::FlyInStyle& style) {
+        display->GiveRewardedCoins(amount, style);
+    });
     RaceTrack* track = MakeTrack();
     track->earningsMultiplier = 1.25;
     MergeableObject* car = Spawn<MergeableObject>("Car"); // level 0: 4 coins a second

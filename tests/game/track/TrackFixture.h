@@ -14,13 +14,12 @@
 namespace pitlane::game::test {
 
 // The coin fly-ins the track asks for.
-class CoinRecorder : public engine::Component, public menus::CurrencyUI::Display {
+class CoinRecorder : public engine::Component {
   public:
-    void GiveRewardedCoins(double amount, int originIndx, float, int maxShown, float, float, float, float,
-                           bool, bool) override {
+    void GiveRewardedCoins(double amount, const menus::FlyInStyle& style) {
         paid.push_back(amount);
-        origins.push_back(originIndx);
-        icons.push_back(maxShown);
+        origins.push_back(style.originIndx);
+        icons.push_back(style.maxCurrencyShown);
     }
     std::vector<double> paid;
     std::vector<int> origins;
@@ -73,7 +72,9 @@ class TrackFixture : public BoardFixture {
 
     CoinRecorder* RecordCoins() {
         auto* coins = recorder->gameObject()->AddComponent<CoinRecorder>();
-        menus::CurrencyUI::Register(coins, coins);
+        menus::CurrencyUI::coinDisplay.Set(coins, [coins](double amount, const menus::FlyInStyle& style) {
+            coins->GiveRewardedCoins(amount, style);
+        });
         return coins;
     }
 
