@@ -69,7 +69,7 @@ void BM_FactoryCreateAndReturn(benchmark::State& state) {
     LogSink::SetQuiet(true);
     pitlane::engine::ResetProcessState();
     pitlane::engine::MemoryPrefsStore store;
-    store.SetInt(MergeableObject::HIGHEST_MERGE_UNLOCK_KEY, 49);
+    store.SetInt("highestMergeUnlock", 49);
     pitlane::engine::RandomStreams random(1);
     {
         Runtime runtime;
@@ -114,12 +114,12 @@ using pitlane::garage::MergeArea;
 class FullGarage {
   public:
     FullGarage() {
-        game.store.SetInt(MergeableObject::HIGHEST_MERGE_UNLOCK_KEY, 49);
-        game.store.SetInt(MergeArea::NUM_SPACES_KEY, 15);
+        game.store.SetInt("highestMergeUnlock", 49);
+        game.store.SetInt("numSpaces", 15);
         std::string states;
         for (int i = 0; i < 15; ++i)
             states += fmt::format(R"({}{{"lvl":{},"recall":false,"crateState":0}})", i ? "," : "", 30 + i);
-        game.store.SetString(MergeArea::MERGE_AREA_STATE_KEY, R"({"spaceStates":[)" + states + "]}");
+        game.store.SetString("mergeAreaState", R"({"spaceStates":[)" + states + "]}");
         runtime = &game.LoadGarage();
         runtime->RunFrames(1 + MergeArea::RESTORE_DELAY_FRAMES);
         board = MergeArea::Instance();
@@ -163,7 +163,7 @@ void BM_SaveFullBoard(benchmark::State& state) {
     for (auto _ : state)
         garage.board->SaveState();
     state.counters["bytes"] =
-        static_cast<double>(garage.game.store.GetString(MergeArea::MERGE_AREA_STATE_KEY).size());
+        static_cast<double>(garage.game.store.GetString("mergeAreaState").size());
 }
 BENCHMARK(BM_SaveFullBoard);
 

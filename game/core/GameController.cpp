@@ -56,22 +56,22 @@ const bool g_dumpRegistered = [] {
 void GameController::GetCoins(double amount) {
     if (amount > 0) {
         totalCoinEarnings += amount;
-        ZeltPlayerPrefs::SetDouble("totalCoinEarnings", totalCoinEarnings);
+        ZeltPlayerPrefs::SetDouble(keys::TOTAL_COIN_EARNINGS, totalCoinEarnings);
     }
     numCoins = engine::RoundMoney(numCoins + amount);
-    ZeltPlayerPrefs::SetDouble("numCoins", numCoins);
+    ZeltPlayerPrefs::SetDouble(keys::NUM_COINS, numCoins);
     RedrawCurrencyDisplay();
 }
 
 void GameController::GetGems(double amount) {
     numGems = engine::RoundMoney(numGems + amount);
-    ZeltPlayerPrefs::SetDouble("numGems", numGems);
+    ZeltPlayerPrefs::SetDouble(keys::NUM_GEMS, numGems);
     RedrawCurrencyDisplay();
 }
 
 void GameController::GetUltraCurrency(double amount) {
     numUltraCurrency = engine::RoundMoney(numUltraCurrency + amount);
-    ZeltPlayerPrefs::SetDouble("numUltraCurrency", numUltraCurrency);
+    ZeltPlayerPrefs::SetDouble(keys::NUM_ULTRA_CURRENCY, numUltraCurrency);
     RedrawCurrencyDisplay();
 }
 
@@ -92,19 +92,18 @@ void GameController::ScoresTest(const LeaderboardScore* own, const std::vector<L
 }
 
 void GameController::RepairBossRace() {
-    const int highestTrack = ZeltPlayerPrefs::GetInt("highestTrack", 0);
-    const int beatBossRace = ZeltPlayerPrefs::GetInt("beatBossRace", -1);
-    if (beatBossRace >= highestTrack)
-        ZeltPlayerPrefs::SetInt("beatBossRace", SaturatingAdd(highestTrack, -1));
+    const int highestTrack = ZeltPlayerPrefs::GetInt(keys::HIGHEST_TRACK, 0);
+    const int beatBossRace = ZeltPlayerPrefs::GetInt(keys::BEAT_BOSS_RACE, -1);
+    if (beatBossRace >= highestTrack) ZeltPlayerPrefs::SetInt(keys::BEAT_BOSS_RACE, SaturatingAdd(highestTrack, -1));
 }
 
 void GameController::LoadCounters() {
-    numSessions = SaturatingAdd(ZeltPlayerPrefs::GetInt("numSessions", 0), 1);
-    ZeltPlayerPrefs::SetInt("numSessions", numSessions);
-    numCoins = engine::RoundMoney(ZeltPlayerPrefs::GetDouble("numCoins", 1000));
-    numGems = engine::RoundMoney(ZeltPlayerPrefs::GetDouble("numGems", 0));
-    numUltraCurrency = engine::RoundMoney(ZeltPlayerPrefs::GetDouble("numUltraCurrency", 0));
-    totalCoinEarnings = engine::RoundMoney(ZeltPlayerPrefs::GetDouble("totalCoinEarnings", 0));
+    numSessions = SaturatingAdd(ZeltPlayerPrefs::GetInt(keys::NUM_SESSIONS, 0), 1);
+    ZeltPlayerPrefs::SetInt(keys::NUM_SESSIONS, numSessions);
+    numCoins = engine::RoundMoney(ZeltPlayerPrefs::GetDouble(keys::NUM_COINS, 1000));
+    numGems = engine::RoundMoney(ZeltPlayerPrefs::GetDouble(keys::NUM_GEMS, 0));
+    numUltraCurrency = engine::RoundMoney(ZeltPlayerPrefs::GetDouble(keys::NUM_ULTRA_CURRENCY, 0));
+    totalCoinEarnings = engine::RoundMoney(ZeltPlayerPrefs::GetDouble(keys::TOTAL_COIN_EARNINGS, 0));
     RedrawCurrencyDisplay();
 }
 

@@ -19,7 +19,7 @@ engine::AudioMixer* MusicManager::Mixer() const {
 }
 
 void MusicManager::UpdateMuting() {
-    Mixer()->SetFloat(MUSIC_VOLUME_PARAM, ZeltPlayerPrefs::GetBool("musicOn", true) ? MUSIC_ON_DB : MUTED_DB);
+    Mixer()->SetFloat(MUSIC_VOLUME_PARAM, ZeltPlayerPrefs::GetBool(keys::MUSIC_ON, true) ? MUSIC_ON_DB : MUTED_DB);
 }
 
 void MusicManager::PlayTrack(const engine::AudioClip& clip, float volume, bool loop) {

@@ -205,7 +205,7 @@ void SoundManager::PlayMenuError() {
 
 void SoundManager::UpdateMuting() {
     Mixer()->SetFloat(MASTER_VOLUME_PARAM,
-                      ZeltPlayerPrefs::GetBool("soundOn", true) ? SOUND_ON_DB : MUTED_DB);
+                      ZeltPlayerPrefs::GetBool(keys::SOUND_ON, true) ? SOUND_ON_DB : MUTED_DB);
 }
 
 } // namespace pitlane::game

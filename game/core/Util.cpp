@@ -205,7 +205,7 @@ double Util::highestPossibleEarnings() {
 double Util::highestPossibleEarningsForMe() {
     if (g_highestPossibleEarningsForMe == 0 && maxEarningsPerSecond) {
         const engine::DateTime now = GameClock::UnbiasedNow();
-        const engine::DateTime launch = ZeltPlayerPrefs::GetTime("launchDate", now.AddDays(-7));
+        const engine::DateTime launch = ZeltPlayerPrefs::GetTime(keys::LAUNCH_DATE, now.AddDays(-7));
         g_highestPossibleEarningsForMe = maxEarningsPerSecond() * 15 * 100 * now.SecondsSince(launch);
     }
     return g_highestPossibleEarningsForMe;

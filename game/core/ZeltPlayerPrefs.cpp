@@ -20,7 +20,8 @@ bool ZeltPlayerPrefs::tampered = false;
 const std::vector<std::string> ZeltPlayerPrefs::verificationKeys_bool = {};
 const std::vector<std::string> ZeltPlayerPrefs::verificationKeys_int = {};
 const std::vector<std::string> ZeltPlayerPrefs::verificationKeys_string_double = {
-    "cachedOfflineEarnings", "lastEarnTime", "mergeAreaState", "numCoins"};
+    std::string(keys::CACHED_OFFLINE_EARNINGS.name), std::string(keys::LAST_EARN_TIME.name),
+    std::string(keys::MERGE_AREA_STATE.name), std::string(keys::NUM_COINS.name)};
 double ZeltPlayerPrefs::_nextDoubleSet = 0;
 double ZeltPlayerPrefs::_nextSave = ZeltPlayerPrefs::SAVE_PERIOD;
 
@@ -85,35 +86,48 @@ std::string ZeltPlayerPrefs::Sha1Hex(std::string_view text) {
 
 // ---- typed operations ----
 
-int ZeltPlayerPrefs::GetInt(const std::string& key, int def) {
+int ZeltPlayerPrefs::GetInt(std::string_view keyName, int def) {
+    const std::string key(keyName);
     auto* store = Store();
     return store ? store->GetInt(key, def) : def;
 }
 
-void ZeltPlayerPrefs::SetInt(const std::string& key, int value) {
+void ZeltPlayerPrefs::SetInt(std::string_view keyName, int value) {
+    const std::string key(keyName);
     if (auto* store = Store()) store->SetInt(key, value);
 }
 
-bool ZeltPlayerPrefs::GetBool(const std::string& key, bool def) {
+bool ZeltPlayerPrefs::GetBool(std::string_view keyName, bool def) {
+    const std::string key(keyName);
     auto* store = Store();
     if (!store || !store->HasKey(key)) return def;
     return store->GetInt(key, 0) == 1;
 }
 
-void ZeltPlayerPrefs::SetBool(const std::string& key, bool value) {
+bool ZeltPlayerPrefs::HasKey(std::string_view keyName) {
+    const std::string key(keyName);
+    auto* store = Store();
+    return store && store->HasKey(key);
+}
+
+void ZeltPlayerPrefs::SetBool(std::string_view keyName, bool value) {
+    const std::string key(keyName);
     SetInt(key, value ? 1 : 0);
 }
 
-std::string ZeltPlayerPrefs::GetString(const std::string& key, const std::string& def) {
+std::string ZeltPlayerPrefs::GetString(std::string_view keyName, const std::string& def) {
+    const std::string key(keyName);
     auto* store = Store();
     return store ? store->GetString(key, def) : def;
 }
 
-void ZeltPlayerPrefs::SetString(const std::string& key, const std::string& value) {
+void ZeltPlayerPrefs::SetString(std::string_view keyName, const std::string& value) {
+    const std::string key(keyName);
     if (auto* store = Store()) store->SetString(key, value);
 }
 
-double ZeltPlayerPrefs::GetDouble(const std::string& key, double def) {
+double ZeltPlayerPrefs::GetDouble(std::string_view keyName, double def) {
+    const std::string key(keyName);
     if (auto it = doublesToSet.find(key); it != doublesToSet.end()) return it->second;
     auto* store = Store();
     const auto type = store ? store->TypeOfKey(key) : std::nullopt;
@@ -133,18 +147,21 @@ double ZeltPlayerPrefs::GetDouble(const std::string& key, double def) {
     return value;
 }
 
-void ZeltPlayerPrefs::SetDouble(const std::string& key, double value, bool force) {
+void ZeltPlayerPrefs::SetDouble(std::string_view keyName, double value, bool force) {
+    const std::string key(keyName);
     doublesToSet[key] = value;
     if (force) _nextDoubleSet = 0;
 }
 
-engine::DateTime ZeltPlayerPrefs::GetTime(const std::string& key, engine::DateTime def) {
+engine::DateTime ZeltPlayerPrefs::GetTime(std::string_view keyName, engine::DateTime def) {
+    const std::string key(keyName);
     auto* store = Store();
     if (!store || !store->HasKey(key)) return def.TruncatedToSeconds();
     return TextToTime(store->GetString(key, ""));
 }
 
-void ZeltPlayerPrefs::SetTime(const std::string& key, engine::DateTime value) {
+void ZeltPlayerPrefs::SetTime(std::string_view keyName, engine::DateTime value) {
+    const std::string key(keyName);
     SetString(key, TimeToText(value));
 }
 
@@ -197,9 +214,9 @@ void ZeltPlayerPrefs::Save() {
         Util::LogFormat("<color=red>NOT WRITING lastEarnTime because IN race mode</color>");
     } else {
         Util::LogFormat("<color=green>WRITING lastEarnTime because NOT in race mode</color>");
-        SetTime("lastEarnTime", GameClock::UnbiasedNow());
+        SetTime(keys::LAST_EARN_TIME, GameClock::UnbiasedNow());
     }
-    SetString("ver", GetVerificationHash());
+    SetString(keys::VER, GetVerificationHash());
     if (auto* store = Store()) store->Commit();
 }
 
@@ -211,13 +228,13 @@ void ZeltPlayerPrefs::SaveAfter(std::string_view moment) {
 
 void ZeltPlayerPrefs::CheckVerificationValue() {
     const std::string computed = GetVerificationHash();
-    const std::string stored = GetString("ver", "");
+    const std::string stored = GetString(keys::VER, "");
     Util::LogFormat("比较存储的哈希值 ({0}) 实际哈希 ({1})...", stored, computed);
     if (stored == computed) {
         Util::LogFormat("<color=green>Comparison SUCCEEDED</color>");
         return;
     }
-    if (GetInt("numSessions", 0) == 0 && GetDouble("numCoins", 0) == 0) {
+    if (GetInt(keys::NUM_SESSIONS, 0) == 0 && GetDouble(keys::NUM_COINS, 0) == 0) {
         Util::LogFormat("<color=yellow>跳过首次运行的篡改检查</color>");
         return;
     }

@@ -7,6 +7,7 @@
 
 #include "engine/platform/DateTime.h"
 #include "game/core/Singleton.h"
+#include "game/core/StoredKeys.h"
 
 #include <map>
 #include <string>
@@ -31,21 +32,63 @@ class ZeltPlayerPrefs : public Singleton<ZeltPlayerPrefs> {
     static const std::vector<std::string> verificationKeys_int;
     static const std::vector<std::string> verificationKeys_string_double;
 
-    static int GetInt(const std::string& key, int def = 0);
-    static void SetInt(const std::string& key, int value);
+    // By plain name (the layer itself, lists of names, tests). Game code names keys through the table
+    // with the typed accessors below.
+    static int GetInt(std::string_view key, int def = 0);
+    static void SetInt(std::string_view key, int value);
     // Stored as the int 1 or 0; true only for exactly 1.
-    static bool GetBool(const std::string& key, bool def = false);
-    static void SetBool(const std::string& key, bool value);
-    static std::string GetString(const std::string& key, const std::string& def = "");
-    static void SetString(const std::string& key, const std::string& value);
+    static bool GetBool(std::string_view key, bool def = false);
+    static void SetBool(std::string_view key, bool value);
+    static std::string GetString(std::string_view key, const std::string& def = "");
+    static void SetString(std::string_view key, const std::string& value);
     // The pending value if one is queued, else the stored text; a missing key gives the default rounded
     // to two decimals, a text that does not parse gives 0.
-    static double GetDouble(const std::string& key, double def = 0);
+    static double GetDouble(std::string_view key, double def = 0);
     // Queues the value; with force the next frame writes it.
-    static void SetDouble(const std::string& key, double value, bool force = false);
+    static void SetDouble(std::string_view key, double value, bool force = false);
     // A missing key gives the default cut to whole seconds, a text that does not parse the minimum.
-    static engine::DateTime GetTime(const std::string& key, engine::DateTime def);
-    static void SetTime(const std::string& key, engine::DateTime value);
+    static engine::DateTime GetTime(std::string_view key, engine::DateTime def);
+    static void SetTime(std::string_view key, engine::DateTime value);
+
+    // ---- through the table of stored keys (StoredKeys.h): each accessor takes only a key of its type ----
+    template <class K>
+    static constexpr bool IsTextKey = StoredKeyOf<K, StoredType::TEXT> || StoredKeyOf<K, StoredType::JSON>;
+
+    static int GetInt(const StoredKeyOf<StoredType::INT> auto& key, int def = 0) {
+        return GetInt(Name(key), def);
+    }
+    static void SetInt(const StoredKeyOf<StoredType::INT> auto& key, int value) { SetInt(Name(key), value); }
+    static bool GetBool(const StoredKeyOf<StoredType::BOOL> auto& key, bool def = false) {
+        return GetBool(Name(key), def);
+    }
+    static void SetBool(const StoredKeyOf<StoredType::BOOL> auto& key, bool value) {
+        SetBool(Name(key), value);
+    }
+    template <class K>
+    requires IsTextKey<K>
+    static std::string GetString(const K& key, const std::string& def = "") {
+        return GetString(Name(key), def);
+    }
+    template <class K>
+    requires IsTextKey<K>
+    static void SetString(const K& key, const std::string& value) { SetString(Name(key), value); }
+    static double GetDouble(const StoredKeyOf<StoredType::DOUBLE_TEXT> auto& key, double def = 0) {
+        return GetDouble(Name(key), def);
+    }
+    static void SetDouble(const StoredKeyOf<StoredType::DOUBLE_TEXT> auto& key, double value,
+                          bool force = false) {
+        SetDouble(Name(key), value, force);
+    }
+    static engine::DateTime GetTime(const StoredKeyOf<StoredType::DATE_TEXT> auto& key,
+                                    engine::DateTime def) {
+        return GetTime(Name(key), def);
+    }
+    static void SetTime(const StoredKeyOf<StoredType::DATE_TEXT> auto& key, engine::DateTime value) {
+        SetTime(Name(key), value);
+    }
+    // Whether the store holds the key (whatever its type).
+    static bool HasKey(std::string_view key);
+    static bool HasKey(const StoredKey& key) { return HasKey(std::string(key.name)); }
 
     // SHA-1 over the covered keys' stored values, as 40 upper-case hex digits, "_" and the key count.
     static std::string GetVerificationHash();
@@ -79,6 +122,7 @@ class ZeltPlayerPrefs : public Singleton<ZeltPlayerPrefs> {
     void OnApplicationQuit() override;
 
   private:
+    template <class K> static std::string Name(const K& key) { return std::string(key.name); }
     static engine::PrefsStore* Store();
     static void FlushDoubles();
     static void CheckVerificationValue();

@@ -162,11 +162,11 @@ void MergeArea::FollowMusic() {
 // ---- layouts ----
 
 void MergeArea::SetLayout(int numSpaces) {
-    ZeltPlayerPrefs::SetInt(NUM_SPACES_KEY, numSpaces);
+    ZeltPlayerPrefs::SetInt(game::keys::NUM_SPACES, numSpaces);
 }
 
 void MergeArea::SwitchToCurLayout() {
-    SwitchLayout(ZeltPlayerPrefs::GetInt(NUM_SPACES_KEY, 4));
+    SwitchLayout(ZeltPlayerPrefs::GetInt(game::keys::NUM_SPACES, 4));
 }
 
 MergeLayout* MergeArea::FindLayout(int numSpaces) const {
@@ -480,7 +480,7 @@ void MergeArea::OnMouseUp(bool cancel) {
                     SaveState();
                 }
             } else {
-                menus::InfoAnimController::ShowInfo(game::Localizer::String(TRACK_FULL_TEXT_KEY));
+                menus::InfoAnimController::ShowInfo(game::Localizer::String(TRACK_FULL_TEXT_ID));
                 SoundManager::PlaySound2D(GameSound::ErrorRacing, 1.0f);
             }
         }
@@ -690,7 +690,7 @@ void MergeArea::SaveState() {
         return;
     }
     serializer.SetSpaceStates(Spaces());
-    ZeltPlayerPrefs::SetString(MERGE_AREA_STATE_KEY, serializer.ToJson());
+    ZeltPlayerPrefs::SetString(game::keys::MERGE_AREA_STATE, serializer.ToJson());
     ReportState();
 }
 
@@ -699,7 +699,7 @@ void MergeArea::LoadState() {
         engine::LogSink::Error("the garage board has no layout; the saved board is not restored");
         return;
     }
-    const std::string text = ZeltPlayerPrefs::GetString(MERGE_AREA_STATE_KEY, "");
+    const std::string text = ZeltPlayerPrefs::GetString(game::keys::MERGE_AREA_STATE, "");
     if (!text.empty()) {
         Serializer parsed;
         std::string error;
@@ -709,7 +709,7 @@ void MergeArea::LoadState() {
         } else {
             engine::LogSink::Warning(
                 fmt::format("stored \"{}\" is not a saved board ({}); the board starts empty",
-                            MERGE_AREA_STATE_KEY, error));
+                            game::keys::MERGE_AREA_STATE.name, error));
         }
     }
     _stateLoaded = true;
@@ -806,14 +806,14 @@ bool MergeArea::MergeableObjectQueue::PopNextObject(QueuedObject& obj) {
 void MergeArea::MergeableObjectQueue::Save() {
     queuedObjects = queuedObjectsList;
     const std::string text = ToJson(queuedObjects);
-    if (!text.empty()) ZeltPlayerPrefs::SetString(QUEUED_OBJECTS_KEY, text);
+    if (!text.empty()) ZeltPlayerPrefs::SetString(game::keys::QUEUED_OBJECTS, text);
 }
 
 void MergeArea::MergeableObjectQueue::Load() {
-    const std::string text = ZeltPlayerPrefs::GetString(QUEUED_OBJECTS_KEY, "");
+    const std::string text = ZeltPlayerPrefs::GetString(game::keys::QUEUED_OBJECTS, "");
     if (!text.empty()) {
         auto warn = [](const std::string& what) {
-            engine::LogSink::Warning(fmt::format("stored \"{}\" {}", QUEUED_OBJECTS_KEY, what));
+            engine::LogSink::Warning(fmt::format("stored \"{}\" {}", game::keys::QUEUED_OBJECTS.name, what));
         };
         nlohmann::json root;
         bool ok = true;

@@ -32,10 +32,6 @@ class TrashCan;
 
 class MergeArea : public game::Singleton<MergeArea> {
   public:
-    static constexpr const char* NUM_SPACES_KEY = "numSpaces";
-    static constexpr const char* MERGE_AREA_STATE_KEY = "mergeAreaState";
-    static constexpr const char* QUEUED_OBJECTS_KEY = "queuedObjects";
-    static constexpr const char* HIGHEST_MERGE_UNLOCK_KEY = "highestMergeUnlock";
     static constexpr int MAX_LAYOUT = 15;
     // Offline-earnings cap in seconds.
     static constexpr double threeHours = 10800.0;
@@ -48,7 +44,7 @@ class MergeArea : public game::Singleton<MergeArea> {
     static constexpr float QUEUE_SERVICE_PERIOD_SECONDS = 1.0f;
     // The cursor fade-out after a drop, in scale units per second.
     static constexpr float CURSOR_SCALE_OUT_SPEED = 12.0f;
-    static constexpr const char* TRACK_FULL_TEXT_KEY = "qz_199";
+    static constexpr const char* TRACK_FULL_TEXT_ID = "qz_199";
 
     // The saved board: one record per space, board order.
     struct Serializer {

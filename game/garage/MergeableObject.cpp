@@ -73,7 +73,7 @@ int MergeableObject::GemCost(int carLevel) {
 
 int MergeableObject::HighestUnlockLevel() {
     // A corrupt negative value would lock level 0, and with it every new car: read it as 0.
-    return std::max(0, game::ZeltPlayerPrefs::GetInt(HIGHEST_MERGE_UNLOCK_KEY, 0));
+    return std::max(0, game::ZeltPlayerPrefs::GetInt(game::keys::HIGHEST_MERGE_UNLOCK, 0));
 }
 
 bool MergeableObject::IsUnlocked(int carLevel) {
@@ -87,7 +87,7 @@ int MergeableObject::HighestPurchasableLevel() {
 void MergeableObject::Unlock(int carLevel) {
     if (HighestUnlockLevel() >= carLevel) return;
     game::Util::LogFormat("<color=yellow>Unlocking merge object level {0}</color>", carLevel);
-    game::ZeltPlayerPrefs::SetInt(HIGHEST_MERGE_UNLOCK_KEY, carLevel);
+    game::ZeltPlayerPrefs::SetInt(game::keys::HIGHEST_MERGE_UNLOCK, carLevel);
     CarScrollStore::UpdateUI(false);
 }
 

@@ -16,8 +16,6 @@ class MergeableObject : public engine::Component {
   public:
     // The floor that speed scaling uses for the top level.
     static constexpr int EventualMaxLevel = 49;
-    // The stored highest level ever made.
-    static constexpr const char* HIGHEST_MERGE_UNLOCK_KEY = "highestMergeUnlock";
     // Gem price by level 0..29; lower levels take the first entry, higher ones the last.
     static const std::array<int, 30> gemCosts;
 

@@ -41,7 +41,6 @@ namespace {
 
 const Vector3 WORLD_UP{0, 1, 0};
 // The stored end of the 5x period, written by the boosts menu.
-constexpr const char* FIVE_X_END_KEY = "5xTime";
 
 // "x2", "x7.5": the factor cut (not rounded) to three decimals.
 std::string FactorText(double factor) {
@@ -313,7 +312,7 @@ void RaceArea::RecalculateEarningsPerSecond() {
     value *= CurrentEarningsMultiplier();
     earningsPerSecond = value;
     SetText(earningsPerSecondText,
-            game::Localizer::String(EARNINGS_TEXT_KEY, false, {game::Util::FormattedCurrency(value, true)}));
+            game::Localizer::String(EARNINGS_TEXT_ID, false, {game::Util::FormattedCurrency(value, true)}));
     if (speedFactor > 1) {
         SetText(speedMultiplierText, FactorText(speedFactor));
         SetActive(speedMultiplierObj, true);
@@ -341,7 +340,7 @@ void RaceArea::RefreshEarningsMultiplier() {
 
 void RaceArea::Update5xTimer() {
     const engine::DateTime now = game::GameClock::UnbiasedNow();
-    const engine::DateTime end = game::ZeltPlayerPrefs::GetTime(FIVE_X_END_KEY, now);
+    const engine::DateTime end = game::ZeltPlayerPrefs::GetTime(game::keys::FIVE_X_TIME, now);
     const double left = std::max(0.0, (end - now).TotalSeconds());
     SetText(x5MultiplierTimerText, game::Util::TimeToString(static_cast<float>(left), false));
 }
@@ -349,10 +348,10 @@ void RaceArea::Update5xTimer() {
 // ---- capacity and slot icons ----
 
 void RaceArea::RefreshActiveCarsCapacity() {
-    capacity = game::ZeltPlayerPrefs::GetInt(TRACK_CAPACITY_KEY, DEFAULT_CAPACITY);
+    capacity = game::ZeltPlayerPrefs::GetInt(game::keys::TRACK_CAPACITY, DEFAULT_CAPACITY);
     if (capacity < 0) {
         engine::LogSink::Warning(
-            fmt::format("stored \"{}\" is {}; the track takes no car", TRACK_CAPACITY_KEY, capacity));
+            fmt::format("stored \"{}\" is {}; the track takes no car", game::keys::TRACK_CAPACITY.name, capacity));
         capacity = 0;
     }
     std::vector<MergeableObject*> lent = LentCars();
@@ -467,7 +466,7 @@ void RaceArea::SwitchTracks(RaceTrack* track) {
 }
 
 void RaceArea::SwitchToHighestTrack() {
-    const int stored = game::ZeltPlayerPrefs::GetInt(HIGHEST_TRACK_KEY, -1);
+    const int stored = game::ZeltPlayerPrefs::GetInt(game::keys::HIGHEST_TRACK, -1);
     if (stored >= 0 && stored < static_cast<int>(tracks.size()))
         SwitchTracks(tracks[static_cast<size_t>(stored)].Get());
 }

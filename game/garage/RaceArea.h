@@ -24,9 +24,7 @@ class RaceTrack;
 
 class RaceArea : public ActionArea {
   public:
-    static constexpr const char* TRACK_CAPACITY_KEY = "trackCapacity";
-    static constexpr const char* HIGHEST_TRACK_KEY = "highestTrack";
-    static constexpr const char* EARNINGS_TEXT_KEY = "qz_161";
+    static constexpr const char* EARNINGS_TEXT_ID = "qz_161";
     static constexpr int DEFAULT_CAPACITY = 2;
     // The waiting car enters only when the last car inside is this far ahead of it...
     static constexpr float minQueueSeparationArcLength_start = 200;

@@ -35,8 +35,8 @@ void CloudManager::Awake() {
     static_stringKeys = stringKeys;
     // The first start is recorded once and never rewritten.
     auto* store = engine::Runtime::Current().GetService<engine::PrefsStore>();
-    if (store && !store->HasKey("launchDate"))
-        ZeltPlayerPrefs::SetTime("launchDate", GameClock::UnbiasedNow());
+    if (store && !ZeltPlayerPrefs::HasKey(keys::LAUNCH_DATE))
+        ZeltPlayerPrefs::SetTime(keys::LAUNCH_DATE, GameClock::UnbiasedNow());
 }
 
 void CloudManager::Start() {
@@ -54,7 +54,7 @@ engine::Routine CloudManager::StartFlow() {
 }
 
 engine::Routine CloudManager::InitAndSync() {
-    if (ZeltPlayerPrefs::GetBool("agreedToTerms", false)) {
+    if (ZeltPlayerPrefs::GetBool(keys::AGREED_TO_TERMS, false)) {
         skipLogin = true;
         co_await engine::Wait::Seconds(0.1);
     } else {
@@ -89,7 +89,7 @@ void CloudManager::SendAnalytics(const std::string& eventName) {
 }
 
 void CloudManager::AcceptTerms() {
-    ZeltPlayerPrefs::SetBool("agreedToTerms", true);
+    ZeltPlayerPrefs::SetBool(keys::AGREED_TO_TERMS, true);
     SendAnalytics("AgreedToTerms");
     HideCanvas();
     StartRoutine(InitAndSync());

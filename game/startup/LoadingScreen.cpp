@@ -25,8 +25,8 @@ void LoadingScreen::Awake() {
             HIDE_PANEL_EVENT, [this](const engine::AnimationEventArgs&) { SetPanelShown(false); }, this);
     }
     // The terms prompt is never shown in this build, and the review offer counts as seen.
-    ZeltPlayerPrefs::SetBool("agreedToTerms", true);
-    ZeltPlayerPrefs::SetBool("reviewOfferShown", true);
+    ZeltPlayerPrefs::SetBool(keys::AGREED_TO_TERMS, true);
+    ZeltPlayerPrefs::SetBool(keys::REVIEW_OFFER_SHOWN, true);
 }
 
 engine::Animator* LoadingScreen::GetAnimator() {

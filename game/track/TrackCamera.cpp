@@ -84,17 +84,17 @@ void TrackCamera::Describe(nlohmann::ordered_json& out) const {
 // ---- diorama ----
 
 void Diorama::ResetCameraAngle() {
-    game::ZeltPlayerPrefs::SetInt(CAMERA_ANGLE_KEY, 0);
+    game::ZeltPlayerPrefs::SetInt(game::keys::CAMERA_ANGLE, 0);
 }
 
 void Diorama::GoToDefaultCameraAngle() {
     if (cameraAngles.empty() || (!selectedCameraAngle && !finishLine)) return;
-    int i = game::ZeltPlayerPrefs::GetInt(CAMERA_ANGLE_KEY, 0);
+    int i = game::ZeltPlayerPrefs::GetInt(game::keys::CAMERA_ANGLE, 0);
     if (i < 0 || i >= static_cast<int>(cameraAngles.size())) i = 0;
     selectedCameraAngle = cameraAngles[static_cast<size_t>(i)];
     if (TrackCamera* cam = TrackCamera::Instance())
         cam->MoveToAngle(selectedCameraAngle.Get(), finishLine.Get(), true);
-    game::ZeltPlayerPrefs::SetInt(CAMERA_ANGLE_KEY, i);
+    game::ZeltPlayerPrefs::SetInt(game::keys::CAMERA_ANGLE, i);
 }
 
 void Diorama::CycleCameraAngle() {
@@ -104,7 +104,7 @@ void Diorama::CycleCameraAngle() {
     selectedCameraAngle = cameraAngles[static_cast<size_t>(next)];
     if (TrackCamera* cam = TrackCamera::Instance())
         cam->MoveToAngle(selectedCameraAngle.Get(), finishLine.Get(), false);
-    game::ZeltPlayerPrefs::SetInt(CAMERA_ANGLE_KEY, next);
+    game::ZeltPlayerPrefs::SetInt(game::keys::CAMERA_ANGLE, next);
 }
 
 int Diorama::SelectedIndex() const {

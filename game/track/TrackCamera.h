@@ -45,7 +45,6 @@ class TrackCamera : public engine::Component {
 
 class Diorama : public engine::Component, public IDiorama {
   public:
-    static constexpr const char* CAMERA_ANGLE_KEY = "cameraAngle";
 
     const char* TypeName() const override { return "Diorama"; }
     // "selectedCameraAngle" (index, -1 for none) and "cameraAngles" (count).

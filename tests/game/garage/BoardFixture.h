@@ -262,7 +262,7 @@ class BoardFixture : public GameFixture {
     garage::ActionArea* Track() const { return garage::ActionArea::Instance(); }
     // The track's slots as the level-up menu sets them: the stored "trackCapacity", then a refresh.
     void SetTrackCapacity(int slots) {
-        prefs.SetInt(garage::RaceArea::TRACK_CAPACITY_KEY, slots);
+        prefs.SetInt("trackCapacity", slots);
         if (auto* track = dynamic_cast<garage::RaceArea*>(Track())) track->RefreshActiveCarsCapacity();
     }
 

@@ -53,8 +53,8 @@ class CatalogueTest : public game::test::GameFixture {
         return Spawn<MergeableObjectFactory>(
             "Factory", [](MergeableObjectFactory& f) { f.mergeablePrefabs = CarTemplates::Prefabs(); });
     }
-    void SetHighest(int level) { store.SetInt(MergeableObject::HIGHEST_MERGE_UNLOCK_KEY, level); }
-    int StoredHighest() { return store.GetInt(MergeableObject::HIGHEST_MERGE_UNLOCK_KEY, -100); }
+    void SetHighest(int level) { store.SetInt("highestMergeUnlock", level); }
+    int StoredHighest() { return store.GetInt("highestMergeUnlock", -100); }
 };
 
 TEST(CatalogueCurveTest, EarningsPerSecondRoundsHalfToEvenBeforeEveryStep) {
