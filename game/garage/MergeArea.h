@@ -4,12 +4,18 @@
 // "mergeAreaState" and its restore, the queue of cars owed to a full board ("queuedObjects"), random
 // crates, the garage music and the start-up timeline of the garage scene.
 //
+// One class in files by concern: MergeArea.cpp (lifecycle, start-up timeline, music, dumps),
+// MergeAreaBoard.cpp (layouts, board queries, onboarding actions), MergeAreaTouch.cpp (press, drag,
+// the drop targets, cursor and highlights), MergeAreaSave.cpp (save, restore, owed cars, crates) and
+// MergeAreaFormats.cpp (the stored formats and the queue as pure functions, no runtime needed).
+//
 // Start-up, in engine seconds after the board starts: the stored board size is switched to at once,
 // the saved board is restored ten frames later, the music starts 2 s after that, and 3 s after that and
 // then every 20 s a random crate may drop and the board is saved. Owed cars arrive one per second while
 // there is room, from 3 s after the board's creation and never before the restore.
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Seams.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -59,6 +65,15 @@ class MergeArea : public game::Singleton<MergeArea> {
         // array. A record with a missing or malformed field takes that field's empty value; levels and
         // crate states are kept as stored (the restore clamps them).
         static bool FromJson(std::string_view text, Serializer& out, std::string& error);
+
+        // What a restore makes of stored entries: levels below -1 become -1 (empty), above `top` (when
+        // top >= 0) become top, crate states outside the enum become NORMAL; one log line per change.
+        static std::vector<std::string> ClampEntries(std::vector<MergeSpace::State>& entries, int top);
+        // More entries than spaces: the highest cars go first (stably), so that the ones kept are the
+        // highest.
+        static void OrderForSpaces(std::vector<MergeSpace::State>& entries, size_t spaceCount);
+        // The highest car level among the entries (lent cars included); -1 with no car.
+        static int HighestLevel(const std::vector<MergeSpace::State>& entries);
     };
 
     // Cars owed to the board, oldest first.
@@ -84,6 +99,14 @@ class MergeArea : public game::Singleton<MergeArea> {
         void Save();
 
         static std::string ToJson(const std::vector<QueuedObject>& objects);
+        // Reads a stored queue: records without a whole-number level are left out, levels are clamped
+        // to 0..top (top < 0: no upper clamp), states outside the enum taken as NORMAL; a text that is not
+        // a queue gives none. `warnings` gets one line per fault ("entry 2 has level -3; taken as 0").
+        static std::vector<QueuedObject> Parse(std::string_view text, int top,
+                                               std::vector<std::string>& warnings);
+        // The list operations: append at the back, take from the front (false when empty).
+        static void Push(std::vector<QueuedObject>& list, QueuedObject obj);
+        static bool Pop(std::vector<QueuedObject>& list, QueuedObject& obj);
     };
 
     const char* TypeName() const override { return "MergeArea"; }
@@ -111,10 +134,10 @@ class MergeArea : public game::Singleton<MergeArea> {
     std::vector<engine::Ref<MergeSpace>> mergeSpaces;             // the active layout's spaces
     std::vector<engine::Ref<MergeLayout>> layouts;
     engine::Ref<MergeLayout> currentLayout;
-    static bool allowInput;
+    static inline engine::ProcessStatic<bool> allowInput{true};
     engine::Vector3 defaultCursorScale{1, 1, 1};
     MergeableObjectQueue queue;
-    static bool startedMusic;
+    static inline engine::ProcessStatic<bool> startedMusic{false};
     bool speedBoostOn = false;
     bool x5On = false;
     float nextQueueService = 0;
@@ -199,6 +222,13 @@ class MergeArea : public game::Singleton<MergeArea> {
     MergeLayout* NearestLayout(int numSpaces) const;
     void DoMerge(MergeSpace* source, MergeSpace* dest, MergeableObject* merged, bool isNewUnlock);
     std::vector<engine::RaycastResult> RaycastPointer();
+    // The space under the pointer that takes a touch now (not busy, allowed by the locks), or null.
+    MergeSpace* TouchableSpaceOnMouse();
+    // A release with a car held, one helper per drop target; each returns whether it took the drop.
+    bool DropOnSpace(MergeSpace* source, MergeSpace* dest);
+    bool DropInTrash(MergeSpace* source, TrashCan* trash);
+    bool DropOnTrack(MergeSpace* source);
+    void EndDrag(MergeSpace* source, MergeSpace* dest);
     void RemoveHighlightable(const engine::Component* c);
     void AddHighlightable(engine::Component* c);
     void RestoreEntries(std::vector<MergeSpace::State> entries);
@@ -211,8 +241,6 @@ class MergeArea : public game::Singleton<MergeArea> {
     int _interactionMask = -1;
     bool _allowActionInteractions = true;
     bool _stateLoaded = false;
-
-    static const bool _resetRegistered;
 };
 
 } // namespace pitlane::garage

@@ -10,12 +10,12 @@
 #include "game/core/SoundManager.h"
 #include "game/core/Util.h"
 #include "game/core/ZeltPlayerPrefs.h"
-#include "game/track/Car.h"
 #include "game/garage/CarListEntry.h"
 #include "game/garage/MergeArea.h"
-#include "game/track/RaceTrack.h"
 #include "game/garage/TrackCursor.h"
 #include "game/menus/SpeedBoostMenu.h"
+#include "game/track/Car.h"
+#include "game/track/RaceTrack.h"
 
 #include <algorithm>
 #include <cmath>
@@ -145,21 +145,9 @@ bool RaceArea::InDiorama(const Car* car) const {
 // ---- the per-frame simulation ----
 
 void RaceArea::Progress() {
-    const bool inBoost = menus::SpeedBoostMenu::InBoostTime();
-    const bool inMultiplier = menus::SpeedBoostMenu::InMultiplierTime();
-    const bool in5x = menus::SpeedBoostMenu::In5xTime();
-    if (inBoost != _wasInSpeedBoost || inMultiplier != _wasInMultiplier || in5x != _wasIn5x) {
-        RecalculateEarningsPerSecond();
-        _wasInSpeedBoost = inBoost;
-        _wasInMultiplier = inMultiplier;
-        _wasIn5x = in5x;
-        for (const Ref<Car>& c : currentCars)
-            if (Car* car = c.Get()) car->RefreshEffects();
-    }
-
+    FollowBoosts();
     RaceTrack* track = currentTrack.Get();
     if (!track || track->TotalArcLength() <= 0) return;
-    const float total = track->TotalArcLength();
     const float dt = engine::Time::deltaTime();
     std::erase_if(dioramaCars, [](const Ref<Car>& c) { return !c; });
 
@@ -169,65 +157,95 @@ void RaceArea::Progress() {
         if (!car) continue;
         // While a car waits to enter, everything outside the visible stretch halts.
         if (!dioramaCars.empty() && !InDiorama(car) && queuedCar) continue;
-
-        const bool visible = car->IsVisible();
-        const float p = car->arcLengthPosition;
-        if (visible) {
-            Vector3 b0, b1, a0, a1;
-            track->GetPositionByArcLength(p + total - LOOK_BEHIND_FAR, b0, true);
-            track->GetPositionByArcLength(p + total - LOOK_BEHIND_NEAR, b1, true);
-            track->GetPositionByArcLength(p + total + LOOK_AHEAD_NEAR, a0, true);
-            track->GetPositionByArcLength(p + total + LOOK_AHEAD_FAR, a1, true);
-            const float angle = AngleBetween(b1 - b0, a1 - a0);
-            car->SetBrakingCurved(engine::Lerp(0, 1, engine::InverseLerp(180, 0, angle)));
-        } else {
-            car->SetBraking(1, false);
-        }
-
-        const float next = p + track->speedMultiplier * car->ModifiedSpeed() * dt;
-        // First match only: a lap and an entrance in one frame count as the lap.
-        if (track->Crossed(p, next, track->lapLineArcLength)) {
-            PayLap(car);
-        } else if (track->Crossed(p, next, track->dioramaEnterArcLength)) {
-            if (dioramaCars.empty())
-                EnterDiorama(car);
-            else
-                queuedCar = Ref<Car>(car);
-        } else if (track->Crossed(p, next, track->dioramaExitArcLength)) {
-            std::erase_if(dioramaCars, [car](const Ref<Car>& c) { return c == car; });
-            car->SetVisual(false, false);
-        }
-
-        Vector3 nextPosition;
-        const bool wrapped = track->GetPositionByArcLength(next, nextPosition, true);
-        car->arcLengthPosition = wrapped ? std::fmod(next, total) : next;
-
-        engine::Transform* t = car->transform();
-        const Vector3 position = t->position();
-        const bool nowVisible = car->IsVisible();
-        if (nextPosition != position) {
-            const engine::Quaternion facing = engine::LookRotation(nextPosition - position, WORLD_UP);
-            if (nowVisible) {
-                const float fraction =
-                    engine::Clamp01(track->speedMultiplier * car->ModifiedSpeed() * ROTATION_EASING * dt);
-                t->SetRotation(engine::Slerp(t->rotation(), facing, fraction));
-            } else {
-                t->SetRotation(facing);
-            }
-        }
-        if (nowVisible) {
-            Vector3 frontAxle;
-            track->GetPositionByArcLength(car->arcLengthPosition + car->arcLengthToFrontAxle, frontAxle,
-                                          false);
-            if (frontAxle != nextPosition)
-                car->FaceTires(engine::LookRotation(frontAxle - nextPosition, WORLD_UP));
-            car->RotateTires(glm::length(nextPosition - position));
-        }
-        t->SetPosition(nextPosition);
-        if (nowVisible) ResolveCollisions(car);
+        AdvanceCar(*track, car, dt);
     }
 
     ReleaseQueuedCar();
+}
+
+void RaceArea::FollowBoosts() {
+    const bool inBoost = menus::SpeedBoostMenu::InBoostTime();
+    const bool inMultiplier = menus::SpeedBoostMenu::InMultiplierTime();
+    const bool in5x = menus::SpeedBoostMenu::In5xTime();
+    if (inBoost == _wasInSpeedBoost && inMultiplier == _wasInMultiplier && in5x == _wasIn5x) return;
+    RecalculateEarningsPerSecond();
+    _wasInSpeedBoost = inBoost;
+    _wasInMultiplier = inMultiplier;
+    _wasIn5x = in5x;
+    for (const Ref<Car>& c : currentCars)
+        if (Car* car = c.Get()) car->RefreshEffects();
+}
+
+void RaceArea::AdvanceCar(RaceTrack& track, Car* car, float dt) {
+    const float p = car->arcLengthPosition;
+    BrakeForBends(track, car);
+    const float next = p + track.speedMultiplier * car->ModifiedSpeed() * dt;
+    CrossMarkers(track, car, p, next);
+    MoveAlong(track, car, next, dt);
+    if (car->IsVisible()) ResolveCollisions(car);
+}
+
+void RaceArea::BrakeForBends(RaceTrack& track, Car* car) {
+    if (!car->IsVisible()) {
+        car->SetBraking(1, false);
+        return;
+    }
+    const float total = track.TotalArcLength();
+    const float p = car->arcLengthPosition;
+    Vector3 b0, b1, a0, a1;
+    track.GetPositionByArcLength(p + total - LOOK_BEHIND_FAR, b0, true);
+    track.GetPositionByArcLength(p + total - LOOK_BEHIND_NEAR, b1, true);
+    track.GetPositionByArcLength(p + total + LOOK_AHEAD_NEAR, a0, true);
+    track.GetPositionByArcLength(p + total + LOOK_AHEAD_FAR, a1, true);
+    const float angle = AngleBetween(b1 - b0, a1 - a0);
+    car->SetBrakingCurved(engine::Lerp(0, 1, engine::InverseLerp(180, 0, angle)));
+}
+
+void RaceArea::CrossMarkers(RaceTrack& track, Car* car, float from, float to) {
+    // First match only: a lap and an entrance in one frame count as the lap.
+    if (track.Crossed(from, to, track.lapLineArcLength)) {
+        PayLap(car);
+        return;
+    }
+    if (track.Crossed(from, to, track.dioramaEnterArcLength)) {
+        if (dioramaCars.empty())
+            EnterDiorama(car);
+        else
+            queuedCar = Ref<Car>(car);
+        return;
+    }
+    if (track.Crossed(from, to, track.dioramaExitArcLength)) {
+        std::erase_if(dioramaCars, [car](const Ref<Car>& c) { return c == car; });
+        car->SetVisual(false, false);
+    }
+}
+
+void RaceArea::MoveAlong(RaceTrack& track, Car* car, float next, float dt) {
+    Vector3 nextPosition;
+    const bool wrapped = track.GetPositionByArcLength(next, nextPosition, true);
+    car->arcLengthPosition = wrapped ? std::fmod(next, track.TotalArcLength()) : next;
+
+    engine::Transform* t = car->transform();
+    const Vector3 position = t->position();
+    const bool visible = car->IsVisible();
+    if (nextPosition != position) {
+        const engine::Quaternion facing = engine::LookRotation(nextPosition - position, WORLD_UP);
+        if (visible) {
+            const float fraction =
+                engine::Clamp01(track.speedMultiplier * car->ModifiedSpeed() * ROTATION_EASING * dt);
+            t->SetRotation(engine::Slerp(t->rotation(), facing, fraction));
+        } else {
+            t->SetRotation(facing);
+        }
+    }
+    if (visible) {
+        Vector3 frontAxle;
+        track.GetPositionByArcLength(car->arcLengthPosition + car->arcLengthToFrontAxle, frontAxle, false);
+        if (frontAxle != nextPosition)
+            car->FaceTires(engine::LookRotation(frontAxle - nextPosition, WORLD_UP));
+        car->RotateTires(glm::length(nextPosition - position));
+    }
+    t->SetPosition(nextPosition);
 }
 
 void RaceArea::ResolveCollisions(Car* car) {
@@ -350,8 +368,8 @@ void RaceArea::Update5xTimer() {
 void RaceArea::RefreshActiveCarsCapacity() {
     capacity = game::ZeltPlayerPrefs::GetInt(game::keys::TRACK_CAPACITY, DEFAULT_CAPACITY);
     if (capacity < 0) {
-        engine::LogSink::Warning(
-            fmt::format("stored \"{}\" is {}; the track takes no car", game::keys::TRACK_CAPACITY.name, capacity));
+        engine::LogSink::Warning(fmt::format("stored \"{}\" is {}; the track takes no car",
+                                             game::keys::TRACK_CAPACITY.name, capacity));
         capacity = 0;
     }
     std::vector<MergeableObject*> lent = LentCars();
@@ -485,7 +503,6 @@ void RaceArea::CycleCameraAngle() {
 }
 
 void RaceArea::BossInfoHandle(const game::EventParam& info) {
-    engine::LogSink::Info("update");
     engine::GameObject* button = challengeBtn.Get();
     if (!button) return;
     const auto* record = std::any_cast<game::EventInfo>(&info);

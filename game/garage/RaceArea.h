@@ -128,6 +128,13 @@ class RaceArea : public ActionArea {
     void ReleaseQueuedCar();
 
   private:
+    // One frame of Progress, by step: the boosts' effects, then per car its braking for the bends ahead,
+    // the markers it passes (lap line, diorama entrance and exit) and its move along the road.
+    void FollowBoosts();
+    void AdvanceCar(RaceTrack& track, Car* car, float dt);
+    void BrakeForBends(RaceTrack& track, Car* car);
+    void CrossMarkers(RaceTrack& track, Car* car, float from, float to);
+    void MoveAlong(RaceTrack& track, Car* car, float next, float dt);
     void ResolveCollisions(Car* car);
     void EnterDiorama(Car* car);
     void PayLap(Car* car);

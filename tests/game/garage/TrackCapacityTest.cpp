@@ -92,6 +92,11 @@ TEST_F(TrackFixture, TheBossInfoHandlerOfTheCurrentGarageAnswersAfterTwoLoads) {
     StartGarage();
     engine::Ref<garage::RaceArea> first(Area());
     engine::Ref<engine::GameObject> firstButton(Area()->challengeBtn);
+    // A listener that goes with the first garage, as the first track's handler does.
+    int staleCalls = 0;
+    EventManager::Instance().AddEventListener(
+        EventManager::RACE_AREA_BOSS_INFO,
+        EventHandlerDelegate(first.Get(), "stale", [&](const EventParam&) { ++staleCalls; }));
     StartGarage();
     ASSERT_FALSE(first) << "the first garage's track is gone";
     ASSERT_FALSE(firstButton);
@@ -99,10 +104,9 @@ TEST_F(TrackFixture, TheBossInfoHandlerOfTheCurrentGarageAnswersAfterTwoLoads) {
     ASSERT_NE(button, nullptr);
     auto* press = button->GetComponent<engine::Button>();
 
-    logLines.clear();
     EventManager::Instance().DispatchEvent(EventManager::RACE_AREA_BOSS_INFO, EventInfo{true, {}, ""});
     EXPECT_TRUE(press->interactable());
-    EXPECT_EQ(std::count(logLines.begin(), logLines.end(), "update"), 1) << "only the live track answers";
+    EXPECT_EQ(staleCalls, 0) << "only the live track answers";
 
     EventManager::Instance().DispatchEvent(EventManager::RACE_AREA_BOSS_INFO, EventInfo{false, {}, "3:00"});
     EXPECT_FALSE(press->interactable());

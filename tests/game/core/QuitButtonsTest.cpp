@@ -1,4 +1,7 @@
-#include "game/core/SceneHelpers.h"
+// The back key and the quit buttons: which back-key target a press reaches, the exit prompt and the quit with
+// a save.
+
+#include "game/core/QuitButtons.h"
 
 #include "engine/core/Runtime.h"
 #include "engine/ui/Button.h"
@@ -17,18 +20,9 @@ namespace {
 
 using engine::GameObject;
 
-class SceneHelpersTest : public StartupFixture {};
+class QuitButtonsTest : public StartupFixture {};
 
-// Counts its lifecycle calls.
-class Witness : public engine::Component {
-  public:
-    void Start() override { ++starts; }
-    void Update() override { ++updates; }
-    int starts = 0;
-    int updates = 0;
-};
-
-TEST_F(SceneHelpersTest, BackButtonPressableRules) {
+TEST_F(QuitButtonsTest, BackButtonPressableRules) {
     struct Case {
         const char* what;
         bool groupAbove;
@@ -60,7 +54,7 @@ TEST_F(SceneHelpersTest, BackButtonPressableRules) {
     }
 }
 
-TEST_F(SceneHelpersTest, TheBackKeySkipsInactiveAndInvisibleTargetsAndFiresTheButton) {
+TEST_F(QuitButtonsTest, TheBackKeySkipsInactiveAndInvisibleTargetsAndFiresTheButton) {
     Spawn<GameController>("GameController");
     runtime().BeginBuild();
     GameObject* hidden = GameObject::Create("HiddenMenu");
@@ -100,7 +94,7 @@ TEST_F(SceneHelpersTest, TheBackKeySkipsInactiveAndInvisibleTargetsAndFiresTheBu
     Spawn<BackButton>("Bare")->Press();
 }
 
-TEST_F(SceneHelpersTest, BackQuitButtonOpensTheExitMenuOnClick) {
+TEST_F(QuitButtonsTest, BackQuitButtonOpensTheExitMenuOnClick) {
     int opened = 0;
     BackQuitButton::openExitMenu.Set(nullptr, [&] { ++opened; });
     runtime().BeginBuild();
@@ -114,7 +108,7 @@ TEST_F(SceneHelpersTest, BackQuitButtonOpensTheExitMenuOnClick) {
     EXPECT_EQ(opened, 2);
 }
 
-TEST_F(SceneHelpersTest, QuitButtonEndsTheGameWithASave) {
+TEST_F(QuitButtonsTest, QuitButtonEndsTheGameWithASave) {
     Spawn<ZeltPlayerPrefs>("ZeltPlayerPrefs");
     runtime().BeginBuild();
     GameObject* go = GameObject::Create("QuitButton");
@@ -127,67 +121,6 @@ TEST_F(SceneHelpersTest, QuitButtonEndsTheGameWithASave) {
     EXPECT_EQ(store.GetString("ver"), ZeltPlayerPrefs::GetVerificationHash())
         << "the quit reached the settings layer";
     EXPECT_TRUE(store.HasKey("lastEarnTime"));
-}
-
-TEST_F(SceneHelpersTest, PlatformDependentObjectIsGoneBeforeItsOtherComponentsStart) {
-    for (bool android : {false, true}) {
-        runtime().BeginBuild();
-        GameObject* go = GameObject::Create(android ? "Kept" : "Gone");
-        go->AddComponent<PlatformDependentObject>()->android = android;
-        auto* witness = go->AddComponent<Witness>();
-        runtime().EndBuild();
-        engine::Ref<GameObject> ref(go);
-        engine::Ref<Witness> witnessRef(witness);
-        Step(2);
-        if (android) {
-            ASSERT_TRUE(ref);
-            EXPECT_EQ(witness->starts, 1);
-            EXPECT_EQ(witness->updates, 2);
-        } else {
-            EXPECT_FALSE(ref) << "destroyed";
-            EXPECT_FALSE(witnessRef);
-        }
-    }
-}
-
-TEST_F(SceneHelpersTest, ScreenshotKeySavesANumberedCapture) {
-    GamePaths::SetDataDir("/data");
-    Spawn<Screenshot>("Screenshot");
-    Step();
-    EXPECT_TRUE(capture.paths().empty());
-    TapKey(Screenshot::CAPTURE_KEY);
-    Step(2);
-    ASSERT_EQ(capture.paths().size(), 1u) << "one capture per key press";
-    const std::filesystem::path file = capture.paths()[0];
-    EXPECT_EQ(file.parent_path(), std::filesystem::path("/data"));
-    const std::string name = file.filename().string();
-    ASSERT_EQ(name.rfind("Screen_", 0), 0u) << name;
-    ASSERT_EQ(name.substr(name.size() - 4), ".png");
-    const int number = std::stoi(name.substr(7, name.size() - 11));
-    EXPECT_GE(number, 0);
-    EXPECT_LT(number, Screenshot::FILE_NUMBER_LIMIT);
-    EXPECT_EQ(Screenshot::FileName(42), "Screen_42.png");
-}
-
-TEST_F(SceneHelpersTest, InputModuleReportsTheObjectUnderThePrimaryPointer) {
-    auto* module = Spawn<ZeltStandaloneInputModule>("EventSystem");
-    EXPECT_EQ(module->GameObjectUnderPointer(), nullptr) << "no pointer event yet";
-    engine::Canvas* canvas = engine::Canvas::Create("Canvas");
-    GameObject* widget = GameObject::CreateWith<engine::RectTransform>("Widget", canvas->transform());
-    auto* rect = static_cast<engine::RectTransform*>(widget->transform());
-    rect->SetSizeDelta(engine::Vector2(200, 200));
-    rect->SetAnchoredPosition(engine::Vector2(0, 0));
-    widget->AddComponent<engine::Image>();
-    Step();
-    ASSERT_EQ(engine::EventSystem::current(), module);
-
-    const engine::Vector2 centre = rect->ScreenCenter();
-    runtime().input().Queue({engine::InputEvent::Kind::POINTER_MOVE, centre});
-    runtime().input().Queue({engine::InputEvent::Kind::POINTER_DOWN, centre});
-    Step();
-    EXPECT_EQ(module->GameObjectUnderPointer(), widget);
-    EXPECT_EQ(module->GameObjectUnderPointer(ZeltStandaloneInputModule::PRIMARY_POINTER), widget);
-    EXPECT_EQ(module->GameObjectUnderPointer(3), nullptr) << "only the primary pointer exists";
 }
 
 } // namespace
