@@ -232,6 +232,7 @@ class MergeArea : public game::Singleton<MergeArea> {
     void RemoveHighlightable(const engine::Component* c);
     void AddHighlightable(engine::Component* c);
     void RestoreEntries(std::vector<MergeSpace::State> entries);
+    void RepairMissingUnlock(const std::vector<MergeSpace::State>& entries);
 
     engine::Ref<engine::Camera> _camera;
     engine::Ref<MergeSpace> _mergeSpaceOnMouse;

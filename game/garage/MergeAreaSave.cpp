@@ -64,9 +64,23 @@ void MergeArea::LoadState() {
     if (auto* track = dynamic_cast<RaceArea*>(ActionArea::Instance())) track->RefreshActiveCarsCapacity();
 }
 
+void MergeArea::RepairMissingUnlock(const std::vector<MergeSpace::State>& entries) {
+    // Without the stored unlock every saved car above level 0 would count as locked, find no template
+    // and vanish, and the next save would make that permanent. The saved cars were all made, so the
+    // highest of them is at least the unlock. A stored value, even a lower one, keeps its rule.
+    if (ZeltPlayerPrefs::HasKey(game::keys::HIGHEST_MERGE_UNLOCK)) return;
+    const int highest = Serializer::HighestLevel(entries);
+    if (highest <= 0) return;
+    engine::LogSink::Warning(
+        fmt::format("stored \"{}\" is missing; the highest saved car, level {}, is taken as the unlock",
+                    game::keys::HIGHEST_MERGE_UNLOCK.name, highest));
+    ZeltPlayerPrefs::SetInt(game::keys::HIGHEST_MERGE_UNLOCK, highest);
+}
+
 void MergeArea::RestoreEntries(std::vector<MergeSpace::State> entries) {
     for (const std::string& line : Serializer::ClampEntries(entries, board::MaxCarLevel()))
         engine::LogSink::Warning(line);
+    RepairMissingUnlock(entries);
     const std::vector<MergeSpace*> spaces = Spaces();
     Serializer::OrderForSpaces(entries, spaces.size());
     ActionArea* area = ActionArea::Instance();

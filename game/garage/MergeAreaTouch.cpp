@@ -111,6 +111,9 @@ void MergeArea::OnMouseDown() {
         SaveState();
         return;
     }
+    // Only a car is picked up. A press on an empty space holds nothing: a crate that lands there while
+    // the pointer is down stays a crate, and the release cannot lend or move it.
+    if (source && !source->currentMergeableObject) source = nullptr;
     sourceMergeSpace = Ref<MergeSpace>(source);
     if (source) source->SetFadedVisual();
     SetCursorVisual();

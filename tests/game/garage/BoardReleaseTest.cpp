@@ -179,5 +179,35 @@ TEST_F(BoardFixture, TrackDropsWaitWhileTheOnboardingLocksThem) {
     EXPECT_EQ(timeline.Starting("tutorial dropped"), (std::vector<std::string>{"tutorial dropped none"}));
 }
 
+// A press on an empty space holds nothing. A crate that drops into that space before the release over
+// the track stays a crate on the board: it is not lent unopened (it could never be recalled).
+TEST_F(BoardFixture, ACrateLandingUnderAPressOnAnEmptySpaceStaysOnTheBoard) {
+    recorder->allowDrops = false;
+    StartGarage();
+    Put(0, 1);
+    timeline.Clear();
+
+    Press(Centre(Space(1)));
+    EXPECT_EQ(board->sourceMergeSpace.Get(), nullptr) << "nothing is picked up from an empty space";
+    EXPECT_TRUE(timeline.Has("tutorial grabbed none"));
+    ASSERT_TRUE(Space(1)->ParkMergeableObject(Car(2), E_MERGESPACECRATESTATE::BOX_RANDOM));
+    MoveTo(Centre("Garage/Canvas/TrackArea"));
+    Release(Centre("Garage/Canvas/TrackArea"));
+
+    EXPECT_TRUE(Track()->LentCars().empty());
+    EXPECT_TRUE(Space(1)->IsCrated());
+    EXPECT_FALSE(Space(1)->HasRecallObject());
+    EXPECT_EQ(Space(1)->Level(), 2);
+    EXPECT_TRUE(timeline.Starting("tutorial dropped").empty()) << "no source, no drop report";
+
+    // The crate opens as any crate does, and its car can then be lent.
+    Tap(Centre(Space(1)));
+    EXPECT_FALSE(Space(1)->IsCrated());
+    RunSeconds(1);
+    Drag(Centre(Space(1)), Centre("Garage/Canvas/TrackArea"));
+    EXPECT_EQ(Track()->LentCars().size(), 1u);
+    EXPECT_TRUE(Space(1)->HasRecallObject());
+}
+
 } // namespace
 } // namespace pitlane::game::test

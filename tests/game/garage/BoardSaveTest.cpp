@@ -109,6 +109,39 @@ TEST_F(BoardSaveTest, ALevelThatCannotBeMadeIsDroppedAtTheNextSave) {
     EXPECT_EQ(prefs.GetString("mergeAreaState"), Board({-1, 2, -1, -1}));
 }
 
+// A save without "highestMergeUnlock" (lost or never written) must not lose its cars: the highest
+// saved car is taken as the unlock. A stored value keeps the rule above, even a lower one.
+TEST_F(BoardSaveTest, AMissingUnlockIsTakenFromTheHighestSavedCar) {
+    const struct {
+        const char* name;
+        int storedUnlock; // -100: missing
+        std::vector<int> saved;
+        std::vector<int> restored;
+        int unlockAfter;
+        bool logged;
+    } cases[] = {
+        {"missing", -100, {5, 2, -1, 3}, {5, 2, -1, 3}, 5, true},
+        {"missing, one car", -100, {-1, -1, 1, -1}, {-1, -1, 1, -1}, 1, true},
+        {"missing, only level 0", -100, {0, 0, -1, -1}, {0, 0, -1, -1}, -100, false},
+        {"missing, empty board", -100, {-1, -1, -1, -1}, {-1, -1, -1, -1}, -100, false},
+        {"stored lower", 2, {5, 2, -1, -1}, {-1, 2, -1, -1}, 2, false},
+        {"stored 0", 0, {3, 0, -1, -1}, {-1, 0, -1, -1}, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prefs.DeleteAll();
+        logLines.clear();
+        if (c.storedUnlock != -100) prefs.SetInt("highestMergeUnlock", c.storedUnlock);
+        prefs.SetString("mergeAreaState", Board(c.saved));
+        StartGarage();
+        EXPECT_EQ(Levels(), c.restored);
+        EXPECT_EQ(prefs.GetInt("highestMergeUnlock", -100), c.unlockAfter);
+        EXPECT_EQ(LogHas("\"highestMergeUnlock\" is missing"), c.logged);
+        board->SaveState();
+        EXPECT_EQ(prefs.GetString("mergeAreaState"), Board(c.restored)) << "the next save keeps them";
+    }
+}
+
 TEST_F(BoardSaveTest, ASpaceTakenBeforeTheRestoreSendsTheSavedCarToAFreeOne) {
     prefs.SetInt("highestMergeUnlock", 3);
     prefs.SetString("mergeAreaState", Board({3, -1, -1, -1}));
