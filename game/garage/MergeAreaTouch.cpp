@@ -24,6 +24,16 @@ using game::GameSound;
 using game::SoundManager;
 using guidance::TutorialManager;
 
+namespace {
+// The first hit, topmost first, on which `find` finds a T.
+template <class T, class Find> T* FirstOnHits(const std::vector<engine::RaycastResult>& hits, Find find) {
+    for (const engine::RaycastResult& hit : hits)
+        if (engine::GameObject* go = hit.gameObject.Get())
+            if (T* found = find(go)) return found;
+    return nullptr;
+}
+} // namespace
+
 // ---- input ----
 
 void MergeArea::PauseInput() {
@@ -55,40 +65,22 @@ std::vector<engine::RaycastResult> MergeArea::RaycastPointer() {
 }
 
 MergeSpace* MergeArea::GetMergeSpaceOnMouse() {
-    _mergeSpaceOnMouse.Reset();
-    for (const engine::RaycastResult& hit : RaycastPointer()) {
-        engine::GameObject* go = hit.gameObject.Get();
-        if (!go) continue;
-        if (MergeSpace* space = go->GetComponentInParent<MergeSpace>()) {
-            _mergeSpaceOnMouse = Ref<MergeSpace>(space);
-            break;
-        }
-    }
+    _mergeSpaceOnMouse = Ref<MergeSpace>(FirstOnHits<MergeSpace>(
+        RaycastPointer(), [](engine::GameObject* go) { return go->GetComponentInParent<MergeSpace>(); }));
     return _mergeSpaceOnMouse.Get();
 }
 
 ActionArea* MergeArea::GetActionAreaOnMouse() {
     _actionAreaOnMouse.Reset();
     if (!_allowActionInteractions || NewTrackShim::disableInput) return nullptr;
-    for (const engine::RaycastResult& hit : RaycastPointer()) {
-        engine::GameObject* go = hit.gameObject.Get();
-        if (!go) continue;
-        if (ActionArea* area = go->GetComponent<ActionArea>()) {
-            _actionAreaOnMouse = Ref<ActionArea>(area);
-            break;
-        }
-    }
+    _actionAreaOnMouse = Ref<ActionArea>(FirstOnHits<ActionArea>(
+        RaycastPointer(), [](engine::GameObject* go) { return go->GetComponent<ActionArea>(); }));
     return _actionAreaOnMouse.Get();
 }
 
 IHighlightableUI* MergeArea::GetHighlightableUIOnMouse() {
-    _highlightableUIOnMouse.Reset();
-    for (const engine::RaycastResult& hit : RaycastPointer()) {
-        if (engine::Component* c = board::HighlightableInParents(hit.gameObject.Get())) {
-            _highlightableUIOnMouse = Ref<engine::Component>(c);
-            break;
-        }
-    }
+    _highlightableUIOnMouse = Ref<engine::Component>(
+        FirstOnHits<engine::Component>(RaycastPointer(), board::HighlightableInParents));
     return board::AsHighlightable(_highlightableUIOnMouse.Get());
 }
 

@@ -105,30 +105,35 @@ void CurrencyUI::GiveRewardedCoins(double amount, const FlyInStyle& style) {
 }
 
 void CurrencyUI::CoinsThroughBar(double amount, const FlyInStyle& style) {
-    if (CurrencyUI* ui = Instance(); ui && ui->Usable()) {
-        ui->StartCoins(amount, style);
-        return;
-    }
-    // No bar to fly through: the grant still reaches the player.
-    GameController::GetCoins(amount);
+    GrantThroughBar(CurrencyType::COMMON, amount, style);
 }
 
 void CurrencyUI::GiveRewardedGems(double amount, const FlyInStyle& style) {
-    if (!FiniteGrant(amount, "gem")) return;
-    if (CurrencyUI* ui = Instance(); ui && ui->Usable()) {
-        ui->StartGems(amount, style);
-        return;
-    }
-    GameController::GetGems(amount);
+    if (FiniteGrant(amount, "gem")) GrantThroughBar(CurrencyType::PREMIUM, amount, style);
 }
 
 void CurrencyUI::GiveRewardedUltraCurrency(double amount, const FlyInStyle& style) {
-    if (!FiniteGrant(amount, "ultra-currency")) return;
-    if (CurrencyUI* ui = Instance(); ui && ui->Usable()) {
-        ui->StartUltra(amount, style);
+    if (FiniteGrant(amount, "ultra-currency")) GrantThroughBar(CurrencyType::ULTRA, amount, style);
+}
+
+void CurrencyUI::GrantThroughBar(CurrencyType type, double amount, const FlyInStyle& style) {
+    CurrencyUI* ui = Instance();
+    if (!ui || !ui->Usable()) {
+        // No bar to fly through: the grant still reaches the player.
+        Credit(type, amount);
         return;
     }
-    GameController::GetUltraCurrency(amount);
+    switch (type) {
+    case CurrencyType::COMMON:
+        ui->StartCoins(amount, style);
+        break;
+    case CurrencyType::PREMIUM:
+        ui->StartGems(amount, style);
+        break;
+    case CurrencyType::ULTRA:
+        ui->StartUltra(amount, style);
+        break;
+    }
 }
 
 void CurrencyUI::GiveRewardedCoins(double amount, int originIndx, float delay, int maxCurrencyShown,

@@ -204,6 +204,8 @@ class CurrencyUI : public game::Singleton<CurrencyUI> {
 
     // Coins through the bar, or at once with no bar.
     static void CoinsThroughBar(double amount, const FlyInStyle& style);
+    // A grant through the bar, or credited at once with no bar.
+    static void GrantThroughBar(game::CurrencyType type, double amount, const FlyInStyle& style);
     void StartCoins(double amount, const FlyInStyle& style);
     void StartGems(double amount, const FlyInStyle& style);
     void StartUltra(double amount, const FlyInStyle& style);

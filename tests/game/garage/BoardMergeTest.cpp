@@ -1,6 +1,7 @@
 // Merging two cars on the garage board by dragging one onto the other: the order of the merge's
 // effects, the follow-up at the end of its animation, and merges that must not happen.
 
+#include "game/core/GameEvents.h"
 #include "game/core/ObjectPoolManager.h"
 #include "game/garage/CarTemplates.h"
 #include "tests/game/GameFixture.h"
@@ -164,6 +165,44 @@ TEST_F(BoardMergeTest, DraggingLightsUpEqualUncratedCarsAndTheTargetUnderTheFing
         EXPECT_FALSE(Space(i)->highlightObj->activeSelf()) << i;
     }
     EXPECT_EQ(Icon(0), "car_00");
+}
+
+// Merges and opened crates are announced to whoever listens (missions, analytics, the onboarding),
+// after the board has saved, and a listener that is gone hears nothing.
+TEST_F(BoardMergeTest, MergesAndOpenedCratesAreAnnouncedAfterTheSave) {
+    StartGarage();
+    std::vector<std::string> heard;
+    auto* listener = engine::GameObject::Create("Listener")->AddComponent<engine::Component>();
+    events::mergeMade.Subscribe(listener, [&](const events::MergeMade& e) {
+        heard.push_back(
+            fmt::format("merge {} {} {} saved={}", e.level, e.isNewUnlock ? "new" : "again",
+                        e.space ? e.space->name() : "none",
+                        prefs.GetString("mergeAreaState").find(R"("lvl":1)") != std::string::npos));
+    });
+    events::crateOpened.Subscribe(listener, [&](const events::CrateOpened& e) {
+        heard.push_back(
+            fmt::format("crate {} {} {}", e.level, e.crateState, e.space ? e.space->name() : "none"));
+    });
+    Put(0, 0);
+    Put(1, 0);
+    Put(2, 3, E_MERGESPACECRATESTATE::BOX_PURCHASE);
+    Drag(Centre(Space(1)), Centre(Space(0)));
+    Tap(Centre(Space(2)));
+    RunSeconds(1);
+    Put(1, 0);
+    Put(3, 0);
+    Drag(Centre(Space(3)), Centre(Space(1)));
+    EXPECT_EQ(heard, (std::vector<std::string>{"merge 1 new Space0 saved=true", "crate 3 2 Space2",
+                                               "merge 1 again Space1 saved=true"}));
+
+    engine::Destroy(listener->gameObject());
+    Step();
+    heard.clear();
+    RunSeconds(1);
+    Put(3, 1);
+    Drag(Centre(Space(3)), Centre(Space(1)));
+    EXPECT_EQ(Space(1)->Level(), 2);
+    EXPECT_TRUE(heard.empty()) << "a destroyed listener is not called";
 }
 
 } // namespace
