@@ -67,13 +67,7 @@ struct CurrencyUI::FlyIn {
 
     double amount = 0;
     CurrencyType type = CurrencyType::COMMON;
-    int originIndx = 0;
-    float delay = 0;
-    int maxCurrencyShown = 0;
-    float steeringSpeedMultiplier = 1;
-    float angleMin = 0;
-    float angleMax = 360;
-    float velocityMultiplier = 1;
+    FlyInStyle style;
     bool noEffects = false;
     int minShown = 5;
 
@@ -203,13 +197,7 @@ void CurrencyUI::StartFlyIn(double amount, CurrencyType type, const FlyInStyle& 
     auto flyIn = std::make_shared<FlyIn>();
     flyIn->amount = amount;
     flyIn->type = type;
-    flyIn->originIndx = style.originIndx;
-    flyIn->delay = style.delay;
-    flyIn->maxCurrencyShown = style.maxCurrencyShown;
-    flyIn->steeringSpeedMultiplier = style.steeringSpeedMultiplier;
-    flyIn->angleMin = style.angleMin;
-    flyIn->angleMax = style.angleMax;
-    flyIn->velocityMultiplier = style.velocityMultiplier;
+    flyIn->style = style;
     flyIn->noEffects = noEffects;
     flyIn->minShown = minCurrencyShown;
     _flyIns.push_back(flyIn);
@@ -218,11 +206,11 @@ void CurrencyUI::StartFlyIn(double amount, CurrencyType type, const FlyInStyle& 
 }
 
 engine::Routine CurrencyUI::GiveCurrency(std::shared_ptr<FlyIn> flyIn) {
-    if (flyIn->delay > 0) co_await engine::Wait::Seconds(flyIn->delay);
+    if (flyIn->style.delay > 0) co_await engine::Wait::Seconds(flyIn->style.delay);
     FlyIn& f = *flyIn;
     f.phase = FlyIn::Phase::LAUNCHING;
-    f.currencyShown = IconsToShow(f.amount, f.maxCurrencyShown, f.minShown);
-    f.origin = OriginOf(f.originIndx);
+    f.currencyShown = IconsToShow(f.amount, f.style.maxCurrencyShown, f.minShown);
+    f.origin = OriginOf(f.style.originIndx);
     engine::Ref<DingerOrigin> effects(f.origin ? f.origin->GetComponent<DingerOrigin>() : nullptr);
     if (DingerOrigin* e = effects.Get()) {
         e->StopAll(false);
@@ -271,8 +259,8 @@ void CurrencyUI::LaunchIcon(const std::shared_ptr<FlyIn>& flyIn) {
 
     const std::uint64_t token = ++g_launchCount;
     icon->Go(
-        origin, TargetOf(f.type), [flyIn, token] { Landed(flyIn, token); }, f.steeringSpeedMultiplier,
-        f.angleMin, f.angleMax, f.velocityMultiplier, true);
+        origin, TargetOf(f.type), [flyIn, token] { Landed(flyIn, token); }, f.style.steeringSpeedMultiplier,
+        f.style.angleMin, f.style.angleMax, f.style.velocityMultiplier, true);
     f.flying.push_back(FlyIn::Flight{engine::Ref<CoinDinger>(icon), token, icon->flight()});
 }
 
@@ -304,7 +292,7 @@ double CurrencyUI::Outstanding(const FlyIn& f) {
     const double inFlight = static_cast<double>(f.flying.size()) * f.giveAmnt;
     switch (f.phase) {
     case FlyIn::Phase::WAITING:
-        return f.noEffects ? f.amount : Plan(f.amount, f.maxCurrencyShown, f.minShown).total;
+        return f.noEffects ? f.amount : Plan(f.amount, f.style.maxCurrencyShown, f.minShown).total;
     case FlyIn::Phase::LAUNCHING: {
         int launched = f.launched;
         double given = f.currencyGiven;
