@@ -140,6 +140,13 @@ const char* StoredTypeName(StoredType type) {
     return "?";
 }
 
+std::vector<std::string> KeyNames(std::initializer_list<const StoredKey*> keys) {
+    std::vector<std::string> names;
+    for (const StoredKey* key : keys)
+        names.emplace_back(key->name);
+    return names;
+}
+
 std::span<const StoredKey* const> AllStoredKeys() {
     return ALL_KEYS;
 }

@@ -9,10 +9,12 @@
 // Localisation ids ("qz_199") are not stored keys: they are named *_TEXT_ID next to their use.
 
 #include <fmt/format.h>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace pitlane::game {
 
@@ -196,6 +198,9 @@ inline constexpr Key<BOOL> IS_VIP{"isVip", "false", "services"};
 inline constexpr Key<TEXT> PROMO_LINK{"promoLink", "", "services", Verified::NO, Access::RAW};
 inline constexpr Key<INT> PROMO_PRESSED{"promoPressed", "0", "services", Verified::NO, Access::RAW};
 } // namespace keys
+
+// The names of these keys, in this order (lists of keys kept as names, such as the cloud snapshot's).
+std::vector<std::string> KeyNames(std::initializer_list<const StoredKey*> keys);
 
 // Every key above, in table order. A new key is added both above and to this list (StoredKeys.cpp).
 std::span<const StoredKey* const> AllStoredKeys();

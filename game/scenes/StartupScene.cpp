@@ -22,6 +22,7 @@
 #include "game/core/MusicManager.h"
 #include "game/core/Screenshot.h"
 #include "game/core/SoundManager.h"
+#include "game/core/StoredKeys.h"
 #include "game/core/ZeltPlayerPrefs.h"
 #include "game/core/ZeltStandaloneInputModule.h"
 #include "game/menus/CurrencyBar.h"
@@ -228,10 +229,12 @@ void BuildStartupScene(const Scene&) {
 
     auto* flow = GameObject::Create("CloudManager")->AddComponent<CloudManager>();
     // The settings a cloud save would carry.
-    flow->intKeys = {"numSessions",  "highestMergeUnlock", "numSpaces", "highestTrack",
-                     "beatBossRace", "tutorial_step",      "playerXP"};
-    flow->stringKeys = {"numCoins",       "numGems",       "numUltraCurrency", "totalCoinEarnings",
-                        "mergeAreaState", "queuedObjects", "lastEarnTime"};
+    flow->intKeys =
+        KeyNames({&keys::NUM_SESSIONS, &keys::HIGHEST_MERGE_UNLOCK, &keys::NUM_SPACES, &keys::HIGHEST_TRACK,
+                  &keys::BEAT_BOSS_RACE, &keys::TUTORIAL_STEP, &keys::PLAYER_XP});
+    flow->stringKeys =
+        KeyNames({&keys::NUM_COINS, &keys::NUM_GEMS, &keys::NUM_ULTRA_CURRENCY, &keys::TOTAL_COIN_EARNINGS,
+                  &keys::MERGE_AREA_STATE, &keys::QUEUED_OBJECTS, &keys::LAST_EARN_TIME});
     BuildCloudCanvas(flow);
 
     GameObject::Create("QualityPicker")->AddComponent<QualityPicker>();
