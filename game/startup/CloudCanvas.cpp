@@ -83,8 +83,8 @@ void SetText(const engine::Ref<engine::Text>& text, const std::string& value) {
 }
 
 // A money text of the snapshot, "0" when it does not parse.
-std::string MoneyText(const CloudGameState& state, const char* key) {
-    std::string stored = state.GetString(key, "");
+std::string MoneyText(const CloudGameState& state, const StoredKey& key) {
+    std::string stored = state.GetString(key.name, "");
     if (stored.empty()) return "0";
     double value = ZeltPlayerPrefs::TextToDouble(stored);
     if (!std::isfinite(value)) return "0";
@@ -117,9 +117,10 @@ void CloudCanvas::PromptConflict(const CloudGameState* remote, const CloudGameSt
     if (local) {
         SetText(localConflict_buttonText, Localizer::String("qz_18"));
         SetText(localConflict_title, Localizer::String("qz_4"));
-        SetText(localConflict_totalCoins, MoneyText(*local, "totalCoinEarnings"));
-        SetText(localConflict_currentCoins, MoneyText(*local, "numCoins"));
-        SetText(localConflict_carLevel, std::to_string(local->GetInt("highestMergeUnlock", 0) + 1));
+        SetText(localConflict_totalCoins, MoneyText(*local, keys::TOTAL_COIN_EARNINGS));
+        SetText(localConflict_currentCoins, MoneyText(*local, keys::NUM_COINS));
+        SetText(localConflict_carLevel,
+                std::to_string(local->GetInt(keys::HIGHEST_MERGE_UNLOCK.name, 0) + 1));
     } else {
         if (engine::GameObject* obj = localConflictObj.Get()) obj->SetActive(false);
         SetText(localConflict_buttonText, Localizer::String("qz_17"));
@@ -128,9 +129,10 @@ void CloudCanvas::PromptConflict(const CloudGameState* remote, const CloudGameSt
         const std::string age = AgeText(GameClock::UnbiasedNow() - remote->saveTime);
         SetText(remoteConflict_title,
                 age.empty() ? Localizer::String("qz_16") : Localizer::String("qz_5", false, {age}));
-        SetText(remoteConflict_totalCoins, MoneyText(*remote, "totalCoinEarnings"));
-        SetText(remoteConflict_currentCoins, MoneyText(*remote, "numCoins"));
-        SetText(remoteConflict_carLevel, std::to_string(remote->GetInt("highestMergeUnlock", 0) + 1));
+        SetText(remoteConflict_totalCoins, MoneyText(*remote, keys::TOTAL_COIN_EARNINGS));
+        SetText(remoteConflict_currentCoins, MoneyText(*remote, keys::NUM_COINS));
+        SetText(remoteConflict_carLevel,
+                std::to_string(remote->GetInt(keys::HIGHEST_MERGE_UNLOCK.name, 0) + 1));
     }
     showObj = conflictObj;
     Refresh();

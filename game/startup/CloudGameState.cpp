@@ -163,16 +163,16 @@ void CloudGameState::ParseSaveTime() {
 }
 
 double CloudGameState::TotalEarnings() const {
-    return MoneyFromText(GetString("totalCoinEarnings", "0"));
+    return MoneyFromText(GetString(keys::TOTAL_COIN_EARNINGS.name, "0"));
 }
 
 bool CloudGameState::IsDefault() const {
-    return GetInt("highestMergeUnlock", 0) == 0 && TotalEarnings() == 0;
+    return GetInt(keys::HIGHEST_MERGE_UNLOCK.name, 0) == 0 && TotalEarnings() == 0;
 }
 
 bool CloudGameState::IsBetterThan(const CloudGameState& other) const {
-    const int mine = GetInt("highestMergeUnlock", 0);
-    const int theirs = other.GetInt("highestMergeUnlock", 0);
+    const int mine = GetInt(keys::HIGHEST_MERGE_UNLOCK.name, 0);
+    const int theirs = other.GetInt(keys::HIGHEST_MERGE_UNLOCK.name, 0);
     Util::LogFormat("Is highestMergeUnlock (this: {0}) better than (other: {1})?", mine, theirs);
     if (mine != theirs) return mine > theirs;
     const double myEarnings = TotalEarnings();
