@@ -4,7 +4,8 @@
 // signal with one payload; a listener subscribes with its owning object and is dropped once that object
 // is destroyed. The game's own named bus events ("start_race", ...) stay on EventManager.
 //
-// An event is emitted after the change it reports is done and saved, so a listener sees the new state.
+// An event is emitted once the change it reports is done, so a listener sees the new state (a merge
+// also after the board has saved it).
 // Ordered side effects that tests pin (a first unlock's SDK report, reveal and analytics) are explicit
 // calls, never listeners here: a signal promises no order between its listeners' owners.
 

@@ -167,9 +167,9 @@ TEST_F(BoardMergeTest, DraggingLightsUpEqualUncratedCarsAndTheTargetUnderTheFing
     EXPECT_EQ(Icon(0), "car_00");
 }
 
-// Merges and opened crates are announced to whoever listens (missions, analytics, the onboarding),
-// after the board has saved, and a listener that is gone hears nothing.
-TEST_F(BoardMergeTest, MergesAndOpenedCratesAreAnnouncedAfterTheSave) {
+// Merges (after the board has saved them) and opened crates are announced to whoever listens
+// (missions, analytics, the onboarding), and a listener that is gone hears nothing.
+TEST_F(BoardMergeTest, MergesAfterTheSaveAndOpenedCratesAreAnnounced) {
     StartGarage();
     std::vector<std::string> heard;
     auto* listener = engine::GameObject::Create("Listener")->AddComponent<engine::Component>();
