@@ -68,7 +68,7 @@ template <StoredType T> struct BuiltKey {
 // A pattern key: called with its parts, gives the key ("race{0}Time"(3) is "race3Time").
 template <StoredType T> struct KeyPattern : Key<T> {
     using Key<T>::Key;
-    template <class... Parts> BuiltKey<T> operator()(const Parts&... parts) const {
+    template <class... Pieces> BuiltKey<T> operator()(const Pieces&... parts) const {
         return BuiltKey<T>{fmt::format(fmt::runtime(this->name), parts...)};
     }
 };

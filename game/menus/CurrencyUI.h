@@ -7,7 +7,7 @@
 // focus or quits (the source of a reward is spent before it flies in), and when the bar goes away.
 //
 // Grants go through the class-wide GiveRewarded* calls with a fly-in style (one of the named presets
-// below, or the Parts' long argument lists, which are thin overloads over it): they reach the bar (or,
+// below, or the long argument lists, which are thin overloads over it): they reach the bar (or,
 // for coins, a display that answers in its place), and with no bar at all the amount is credited at once.
 
 #include "engine/anim/Animator.h"
