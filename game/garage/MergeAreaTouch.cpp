@@ -3,6 +3,7 @@
 #include "engine/core/Time.h"
 #include "engine/math/Math.h"
 #include "engine/platform/Haptics.h"
+#include "game/core/ZeltPlayerPrefs.h"
 #include "game/core/GameEvents.h"
 #include "game/core/Localizer.h"
 #include "game/core/SoundManager.h"

@@ -10,7 +10,7 @@
 #include "game/core/GameController.h"
 #include "game/core/GamePaths.h"
 #include "game/core/ZeltPlayerPrefs.h"
-#include "game/startup/StartupFixture.h"
+#include "tests/game/startup/StartupFixture.h"
 
 #include <gtest/gtest.h>
 
