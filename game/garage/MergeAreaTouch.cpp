@@ -200,7 +200,7 @@ void MergeArea::DoMerge(MergeSpace* source, MergeSpace* dest, MergeableObject* m
     dest->ParkMergeableObject(merged, E_MERGESPACECRATESTATE::NORMAL);
     dest->DoMergeEffect(oldSprite, isNewUnlock);
     SaveState();
-    if (isNewUnlock) ZeltPlayerPrefs::SaveAfter("a merge to a new level");
+    if (isNewUnlock) game::ZeltPlayerPrefs::SaveAfter("a merge to a new level");
     game::events::mergeMade.Emit({merged->level, isNewUnlock, dest->gameObject()});
 }
 
