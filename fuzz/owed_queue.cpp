@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return r;
     }();
     (void)runtime;
-    store.SetString(MergeArea::QUEUED_OBJECTS_KEY, pitlane::fuzz::Text(data, size));
+    store.SetString("queuedObjects", pitlane::fuzz::Text(data, size));
     MergeArea::MergeableObjectQueue queue;
     queue.Load();
     for (const auto& owed : queue.queuedObjectsList) {

@@ -278,7 +278,7 @@ void AdController::AdDone() {
     _inAd = false;
     RestartInterstitialTime();
     // The sound switch is stored as "soundOn" (1 on, 0 off); without it sound is on.
-    const bool muted = game::ZeltPlayerPrefs::GetInt(game::keys::SOUND_ON, 1) != 1;
+    const bool muted = !game::ZeltPlayerPrefs::GetBool(game::keys::SOUND_ON, true);
     engine::AudioListener::SetVolume(muted ? 0.0f : 1.0f);
 }
 
