@@ -303,8 +303,7 @@ void AdController::OfferwallAdCreditedEvent(const std::map<std::string, nlohmann
     if (it == dict.end() || !it->second.is_number_integer()) return;
     const long long credits = it->second.get<long long>();
     if (credits <= 0) return;
-    if (auto* display = game::CurrencyDisplayHook::Current())
-        display->GiveRewardedGems(static_cast<double>(credits), 0, 0, 50, 1, 0, 360, 1, true);
+    game::CurrencyDisplayHook::giveRewardedGems(static_cast<double>(credits), 0, 0, 50, 1, 0, 360, 1, true);
 }
 
 void WatchAdsButtonStrict::OnEnable() {

@@ -148,7 +148,7 @@ void AnalyticsManager::ViewedAd(bool rewarded, AdController::RewardID placement)
     EventData data;
     data["af_adrev_ad_type"] = rewarded ? "rewarded" : "interstitial";
     if (rewarded) data["placement"] = AdController::RewardIDName(placement);
-    const game::StoredKey& counter =
+    const game::Key<game::StoredType::INT>& counter =
         rewarded ? game::keys::NUM_AD_WATCHES_REWARDED : game::keys::NUM_AD_WATCHES_INTERSTITIAL;
     data[std::string(counter.name)] = std::to_string(game::ZeltPlayerPrefs::GetInt(counter, 1));
     CustomEvent("af_ad_view", data);

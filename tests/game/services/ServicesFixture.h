@@ -25,16 +25,17 @@ using RewardID = AdController::RewardID;
 using ShowResult = AdController::ShowResult;
 
 // Stands in for the missions menu and the toast player, which register themselves when they exist.
-class MenuRecorder : public engine::Component,
-                     public menus::MissionsManager::Counter,
-                     public menus::InfoAnimController::Toasts {
+class MenuRecorder : public engine::Component {
   public:
     const char* TypeName() const override { return "MenuRecorder"; }
     std::vector<std::string> entries;
-    void IncrementMission(menus::MissionType type, int level) override {
-        entries.push_back(fmt::format("mission {} {}", static_cast<int>(type), level));
+    void Register() {
+        menus::MissionsManager::incrementMission.Set(this, [this](menus::MissionType type, int level) {
+            entries.push_back(fmt::format("mission {} {}", static_cast<int>(type), level));
+        });
+        menus::InfoAnimController::showInfo.Set(
+            this, [this](const std::string& text) { entries.push_back("toast " + text); });
     }
-    void ShowInfo(const std::string& text) override { entries.push_back("toast " + text); }
 };
 
 class ServicesFixture : public GameFixture {
@@ -50,8 +51,7 @@ class ServicesFixture : public GameFixture {
         engine::SceneManager::Register(SCENE_B, "B", [](const engine::Scene&) {});
         menus = Spawn<MenuRecorder>("Menus");
         engine::DontDestroyOnLoad(menus->gameObject());
-        menus::MissionsManager::Register(menus, menus);
-        menus::InfoAnimController::Register(menus, menus);
+        menus->Register();
     }
 
     void TearDown() override {
