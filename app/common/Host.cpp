@@ -7,7 +7,10 @@
 #include "engine/ui/Text.h"
 #include "game/core/GamePaths.h"
 #include "game/core/ZeltPlayerPrefs.h"
+#include "game/garage/CarTemplates.h"
+#include "game/race/RaceController.h"
 #include "game/scenes/GameScenes.h"
+#include "game/startup/CloudManager.h"
 
 #include <cerrno>
 #include <cstring>
@@ -127,8 +130,63 @@ Host::~Host() {
     ResetProcessState();
 }
 
+std::optional<RaceLaunch> ParseRaceLaunch(const std::string& text, std::string& error) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, ','))
+        parts.push_back(part);
+    if (!text.empty() && text.back() == ',') parts.push_back("");
+    if (parts.size() < 2 || parts.size() > 3) {
+        error = "--race: expected PLAYER_LEVEL,OPPONENT_LEVEL[,SCENE], e.g. 12,12 or 20,18,5";
+        return std::nullopt;
+    }
+    std::vector<int> numbers;
+    for (const std::string& p : parts) {
+        size_t used = 0;
+        int value = 0;
+        try {
+            value = std::stoi(p, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (p.empty() || used != p.size()) {
+            error = fmt::format("--race: '{}' is not a whole number", p);
+            return std::nullopt;
+        }
+        numbers.push_back(value);
+    }
+    const int top = garage::CarTemplates::Catalogue().TopLevel();
+    for (int i = 0; i < 2; ++i)
+        if (numbers[static_cast<size_t>(i)] < 0 || numbers[static_cast<size_t>(i)] > top) {
+            error = fmt::format("--race: the {} level {} is outside the car levels 0..{}",
+                                i == 0 ? "player's" : "opponent's", numbers[static_cast<size_t>(i)], top);
+            return std::nullopt;
+        }
+    RaceLaunch launch;
+    launch.playerLevel = numbers[0];
+    launch.opponentLevel = numbers[1];
+    if (numbers.size() == 3) {
+        const int scene = numbers[2];
+        if (scene != game::SCENE_RACE &&
+            (scene < game::SCENE_RACE_TRACK_FIRST || scene > game::SCENE_RACE_TRACK_LAST)) {
+            error = fmt::format("--race: scene {} is not a race scene (2, or 4 to 9)", scene);
+            return std::nullopt;
+        }
+        launch.scene = scene;
+    }
+    return launch;
+}
+
 void Host::Boot() {
     game::RegisterGameScenes();
+    if (_options.race) {
+        // A free race without reward icons, set up as the garage sets one up, opened after start-up.
+        race::RaceController::SetParameters(0, _options.race->playerLevel, _options.race->opponentLevel, 0.5f,
+                                            "", 0, "", 0, "", "", false, false, nullptr, race::RaceType::FREE,
+                                            0);
+        game::CloudManager::firstScene = _options.race->scene;
+    }
     _runtime->LoadFirstScene(0);
 }
 

@@ -26,6 +26,16 @@
 
 namespace pitlane::app {
 
+// The developer option --race PLAYER_LEVEL,OPPONENT_LEVEL[,SCENE]: a free race opened straight after
+// start-up, as the garage would start it.
+struct RaceLaunch {
+    int playerLevel = 0;
+    int opponentLevel = 0;
+    int scene = 2;
+};
+// Reads the option's text; none (with the reason in error) when it is malformed or out of range.
+std::optional<RaceLaunch> ParseRaceLaunch(const std::string& text, std::string& error);
+
 struct HostOptions {
     std::filesystem::path dataDir; // empty: the default user data folder
     bool memoryStore = false;      // keep settings in memory only (tests)
@@ -36,6 +46,7 @@ struct HostOptions {
     bool openUrls = false; // window: open links with the desktop; runner: only record them
     // The stand-in publisher SDK (platform phone): whether it has videos to show.
     bool videosReady = true;
+    std::optional<RaceLaunch> race;
 };
 
 class Host {

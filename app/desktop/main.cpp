@@ -13,7 +13,7 @@ using namespace pitlane;
 
 int main(int argc, char** argv) {
     CLI::App cli{"Pitlane: plays the game in a window."};
-    std::string dataDir, script, dump, platform = "phone", videos = "ready", font, windowSize = "540x960";
+    std::string dataDir, script, dump, platform = "phone", videos = "ready", font, windowSize = "540x960", race;
     double seconds = 0, clockOffset = 0;
     uint64_t seed = 1;
     int fontIndex = 0;
@@ -44,10 +44,21 @@ int main(int argc, char** argv) {
     cli.add_flag("--no-audio", noAudio, "play no sound");
     cli.add_flag("--quiet", quiet, "drop informational log lines");
     cli.add_flag("--test-scene", testScene, "open the built-in drawing check scene")->group("");
+    cli.add_option("--race", race,
+                   "open a free race after start-up: PLAYER_LEVEL,OPPONENT_LEVEL[,SCENE] (scene 2, or 4 to 9)");
     CLI11_PARSE(cli, argc, argv);
     if (videos != "ready" && videos != "none") {
         std::cerr << "--videos: expected ready or none, not '" << videos << "'\n";
         return 2;
+    }
+    std::optional<app::RaceLaunch> raceLaunch;
+    if (!race.empty()) {
+        std::string error;
+        raceLaunch = app::ParseRaceLaunch(race, error);
+        if (!raceLaunch) {
+            std::cerr << error << "\n";
+            return 2;
+        }
     }
 
     engine::LogSink::SetQuiet(quiet);
@@ -57,6 +68,7 @@ int main(int argc, char** argv) {
     options.host.platform = *engine::ParsePlatformMode(platform);
     options.host.seed = seed;
     options.host.videosReady = videos == "ready";
+    options.host.race = raceLaunch;
     if (*secondsOption) options.seconds = seconds;
     options.dump = dump;
     for (const auto& [at, file] : screenshots) {

@@ -54,6 +54,8 @@ RunnerOptionsResult ParseRunnerOptions(const std::vector<std::string>& args) {
     cli.add_option("--seed", o.seed, "seed of the random streams");
     cli.add_option("--dump", o.dump, "write the final state as JSON to this file")->check(NON_EMPTY);
     cli.add_flag("--quiet", o.quiet, "drop informational log lines");
+    cli.add_option("--race", o.race,
+                   "open a free race after start-up: PLAYER_LEVEL,OPPONENT_LEVEL[,SCENE] (scene 2, or 4 to 9)");
 
     std::vector<std::string> reversed(args.rbegin(), args.rend()); // CLI11 takes them last first
     RunnerOptionsResult result;

@@ -42,6 +42,15 @@ int main(int argc, char** argv) {
         return parsed.exitCode;
     }
     const app::RunnerOptions& run = *parsed.options;
+    std::optional<app::RaceLaunch> raceLaunch;
+    if (!run.race.empty()) {
+        std::string error;
+        raceLaunch = app::ParseRaceLaunch(run.race, error);
+        if (!raceLaunch) {
+            std::cerr << error << "\n";
+            return 2;
+        }
+    }
 
     engine::LogSink::SetQuiet(run.quiet);
     app::HostOptions options;
@@ -51,6 +60,7 @@ int main(int argc, char** argv) {
     options.platform = run.platform;
     options.seed = run.seed;
     options.videosReady = run.videosReady;
+    options.race = raceLaunch;
 
     InstallQuitSignals();
     app::Host host(options);

@@ -11,6 +11,8 @@
 
 namespace pitlane::game {
 
+engine::ProcessStatic<int> CloudManager::firstScene{GARAGE_SCENE};
+
 std::vector<std::string> CloudManager::static_intKeys;
 std::vector<std::string> CloudManager::static_floatKeys;
 std::vector<std::string> CloudManager::static_stringKeys;
@@ -45,7 +47,7 @@ void CloudManager::Start() {
 
 engine::Routine CloudManager::StartFlow() {
     if (LoadingScreen* loading = LoadingScreen::Instance())
-        loading->LoadScene(GARAGE_SCENE, [self = engine::Ref<CloudManager>(this)] {
+        loading->LoadScene(*firstScene, [self = engine::Ref<CloudManager>(this)] {
             // Should the flow be gone, nothing holds the garage back any more.
             return !self || self->ProceededToGame();
         });

@@ -4,6 +4,7 @@
 // the first start ("launchDate"). The panel buttons of the cloud canvas call into it.
 
 #include "engine/core/Routine.h"
+#include "engine/core/Seams.h"
 #include "game/core/Singleton.h"
 #include "game/startup/CloudGameState.h"
 
@@ -21,6 +22,8 @@ class CloudManager : public Singleton<CloudManager> {
     // Share of the bar that the flow's progress fills.
     static constexpr float BAR_SHARE = 0.9f;
     static constexpr int GARAGE_SCENE = 1;
+    // The scene the flow opens: the garage, unless a developer option asks for another.
+    static engine::ProcessStatic<int> firstScene;
 
     // Shown progress, 0..1, moving towards targetProgress at progressSpeed per second.
     float progress = 0;
