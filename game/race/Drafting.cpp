@@ -52,7 +52,12 @@ void DraftingUI::Awake() {
             _clear.push_back(full.WithAlpha(0));
         }
     Colour();
-    if (auto* anim = GetComponentInChildren<engine::Animator>(true)) _animator = anim;
+    // The boost flash plays on the first animator below the marker (its own one plays the pulses).
+    for (engine::Animator* anim : GetComponentsInChildren<engine::Animator>(true))
+        if (anim->gameObject() != gameObject()) {
+            _animator = anim;
+            break;
+        }
 }
 
 bool DraftingUI::IsActive() const {

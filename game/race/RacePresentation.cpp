@@ -183,9 +183,11 @@ void OpponentMarker::LateUpdate() {
 // ---- start lights ----
 
 void StartingUI::Awake() {
-    if (auto* anim = GetComponent<engine::Animator>())
+    if (auto* anim = GetComponent<engine::Animator>()) {
         anim->RegisterEvent(
             "PlayStars", [this](const engine::AnimationEventArgs& e) { PlayStars(e.intParameter); }, this);
+        anim->RegisterEvent("LightsOut", [this](const engine::AnimationEventArgs&) { LightsOut(); }, this);
+    }
 }
 
 void StartingUI::PlayStars(int efftectType) {
@@ -197,6 +199,11 @@ void StartingUI::PlayStars(int efftectType) {
     static const game::GameSound SOUNDS[] = {game::GameSound::Race3, game::GameSound::Race2,
                                              game::GameSound::Race1, game::GameSound::RaceGo};
     game::SoundManager::PlaySound2D(SOUNDS[index], 1);
+}
+
+void StartingUI::LightsOut() {
+    for (const auto& light : lights)
+        if (light) light->gameObject()->SetActive(false);
 }
 
 // ---- end dialog relay ----

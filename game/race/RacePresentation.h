@@ -118,6 +118,8 @@ class StartingUI : public engine::Component {
     std::vector<engine::Ref<engine::Image>> lights;
     int soundType = 0;
     void PlayStars(int efftectType);
+    // After the go light: the lights go out.
+    void LightsOut();
     void Awake() override;
 };
 

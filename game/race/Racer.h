@@ -124,6 +124,8 @@ class Racer : public engine::Component {
     void Schedule(float targetArcLength, float startTime, float targetTime);
     bool ProgressSchedule(float& scheduledArcLength);
     bool InSchedule() const;
+    // Where the schedule's straight line ends.
+    float scheduleTargetArcLength() const { return _scheduleTo; }
 
     // ---- race events ----
     bool FinishRace();
