@@ -44,8 +44,9 @@ int main(int argc, char** argv) {
     cli.add_flag("--no-audio", noAudio, "play no sound");
     cli.add_flag("--quiet", quiet, "drop informational log lines");
     cli.add_flag("--test-scene", testScene, "open the built-in drawing check scene")->group("");
-    cli.add_option("--race", race,
-                   "open a free race after start-up: PLAYER_LEVEL,OPPONENT_LEVEL[,SCENE] (scene 2, or 4 to 9)");
+    cli.add_option(
+        "--race", race,
+        "open a free race after start-up: PLAYER_LEVEL,OPPONENT_LEVEL[,SCENE] (scene 2, or 4 to 9)");
     CLI11_PARSE(cli, argc, argv);
     if (videos != "ready" && videos != "none") {
         std::cerr << "--videos: expected ready or none, not '" << videos << "'\n";

@@ -93,7 +93,72 @@ bool IsAnyStateName(const std::string& name) {
     return name == "any" || name == "Any State";
 }
 
-// Reads the clip fields of obj (duration, loop, events) into clip.
+// Reads the key tracks of a clip: [{"target": path, "property": "position"|"rotation", "keys": [[t, x, y, z],
+// ...]}].
+void ReadTracks(Checker& check, const Json& obj, const std::string& where, AnimationClipDef& clip) {
+    if (!obj.contains("tracks")) return;
+    const Json& tracks = obj["tracks"];
+    if (!tracks.is_array()) {
+        check.Error(where, "'tracks' must be a list");
+        return;
+    }
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        const Json& t = tracks[i];
+        const std::string at = fmt::format("{}, track {}", where, i + 1);
+        if (!t.is_object()) {
+            check.Error(at, "must be an object");
+            continue;
+        }
+        check.OnlyKeys(t, at, {"target", "property", "keys"});
+        AnimationTrackDef def;
+        if (!t.contains("target") || !t["target"].is_string() || t["target"].get<std::string>().empty()) {
+            check.Error(at, "'target' must name an object below the animator");
+            continue;
+        }
+        def.target = t["target"].get<std::string>();
+        const std::string property =
+            t.contains("property") && t["property"].is_string() ? t["property"].get<std::string>() : "";
+        if (property == "position")
+            def.property = AnimationTrackDef::Property::POSITION;
+        else if (property == "rotation")
+            def.property = AnimationTrackDef::Property::ROTATION;
+        else {
+            check.Error(at, "'property' must be \"position\" or \"rotation\"");
+            continue;
+        }
+        if (!t.contains("keys") || !t["keys"].is_array() || t["keys"].empty()) {
+            check.Error(at, "'keys' must be a list of [time, x, y, z]");
+            continue;
+        }
+        bool ok = true;
+        for (const Json& key : t["keys"]) {
+            if (!key.is_array() || key.size() != 4 || !std::all_of(key.begin(), key.end(), [](const Json& v) {
+                    return v.is_number() && std::isfinite(v.get<double>());
+                })) {
+                check.Error(at, "every key must be [time, x, y, z] numbers");
+                ok = false;
+                break;
+            }
+            const float time = key[0].get<float>();
+            if (!def.times.empty() && time < def.times.back()) {
+                check.Error(at, "key times must not decrease");
+                ok = false;
+                break;
+            }
+            if (time < 0 || time > clip.duration + TIME_TOLERANCE) {
+                check.Error(at,
+                            fmt::format("key time {} lies outside the clip (0 to {})", time, clip.duration));
+                ok = false;
+                break;
+            }
+            def.times.push_back(time);
+            def.values.push_back({key[1].get<float>(), key[2].get<float>(), key[3].get<float>()});
+        }
+        if (ok) clip.tracks.push_back(std::move(def));
+    }
+}
+
+// Reads the clip fields of obj (duration, loop, events, tracks) into clip.
 void ReadClipFields(Checker& check, const Json& obj, const std::string& where, AnimationClipDef& clip) {
     if (!obj.contains("duration")) {
         check.Error(where, "'duration' is missing");
@@ -109,6 +174,7 @@ void ReadClipFields(Checker& check, const Json& obj, const std::string& where, A
         else
             check.Error(where, fmt::format("'loop' must be true or false, not {}", Describe(obj["loop"])));
     }
+    ReadTracks(check, obj, where, clip);
     if (!obj.contains("events")) return;
     const Json& events = obj["events"];
     if (!events.is_array()) {
@@ -168,7 +234,7 @@ std::optional<AnimationClipDef> ReadClip(Checker& check, const std::string& name
         check.Error(where, "must be an object");
         return std::nullopt;
     }
-    check.OnlyKeys(obj, where, {"duration", "loop", "events"});
+    check.OnlyKeys(obj, where, {"duration", "loop", "events", "tracks"});
     AnimationClipDef clip;
     clip.name = name;
     ReadClipFields(check, obj, where, clip);
@@ -246,11 +312,11 @@ void ReadStates(Checker& check, const Json& states, const std::string& where, co
             check.Error(at, "must be an object");
             continue;
         }
-        check.OnlyKeys(obj, at, {"clip", "duration", "loop", "events", "speed"});
+        check.OnlyKeys(obj, at, {"clip", "duration", "loop", "events", "tracks", "speed"});
         AnimatorStateDef state;
         state.name = it.key();
         if (obj.contains("clip")) {
-            if (obj.contains("duration") || obj.contains("events")) {
+            if (obj.contains("duration") || obj.contains("events") || obj.contains("tracks")) {
                 check.Error(at, "give either 'clip' or 'duration' and 'events', not both");
             } else if (!obj["clip"].is_string()) {
                 check.Error(at, "'clip' must name a clip");
@@ -535,6 +601,21 @@ void AnimationLibrary::AddController(AnimatorControllerDef controller) {
 void AnimationLibrary::AddClip(AnimationClipDef clip) {
     std::string key = clip.name;
     _clips.insert_or_assign(std::move(key), std::move(clip));
+}
+
+std::array<float, 3> AnimationTrackDef::Sample(float time) const {
+    if (times.empty()) return {0, 0, 0};
+    if (time <= times.front()) return values.front();
+    if (time >= times.back()) return values.back();
+    const auto upper = std::upper_bound(times.begin(), times.end(), time);
+    const size_t b = static_cast<size_t>(upper - times.begin());
+    const size_t a = b - 1;
+    const float span = times[b] - times[a];
+    const float f = span > 0 ? (time - times[a]) / span : 1.0f;
+    std::array<float, 3> out{};
+    for (size_t k = 0; k < 3; ++k)
+        out[k] = values[a][k] + (values[b][k] - values[a][k]) * f;
+    return out;
 }
 
 } // namespace pitlane::engine

@@ -4,6 +4,7 @@
 // checks the file and leaves out whatever is inconsistent, with one clear error line per fault.
 // The game sets a process-wide default library at start; animators look their controller up there.
 
+#include <array>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -23,11 +24,25 @@ struct AnimationEventDef {
     std::string stringParameter;
 };
 
+// A key track that moves an object below the animator: its local position or its local rotation (Euler
+// degrees), blended linearly between keys and held before the first and after the last.
+struct AnimationTrackDef {
+    enum class Property { POSITION, ROTATION };
+    std::string target; // path of names below the animator's object ("PlayerCar", "Cars/Car1")
+    Property property = Property::POSITION;
+    std::vector<float> times;                 // ascending
+    std::vector<std::array<float, 3>> values; // one per time
+
+    // The value at a time of the clip.
+    std::array<float, 3> Sample(float time) const;
+};
+
 struct AnimationClipDef {
     std::string name;
     float duration = 1;
     bool loop = false;
     std::vector<AnimationEventDef> events; // sorted by time (file order for equal times)
+    std::vector<AnimationTrackDef> tracks;
 };
 
 enum class AnimatorParameterType { BOOL, INT, FLOAT, TRIGGER };

@@ -234,6 +234,7 @@ void Animator::AdvanceTime(double seconds) {
     bool includeStart = _freshState;
     _freshState = false;
     _stateTime = to;
+    ApplyTracks(clip, to);
     if (clip.events.empty()) return;
     // Hold the library: a handler may switch the controller while its clip is being walked.
     std::shared_ptr<const AnimationLibrary> keep = _library;
@@ -252,6 +253,26 @@ void Animator::AdvanceTime(double seconds) {
         // A handler that switched state (or controller) ends this walk.
         return _stateChanges == changes && IsAlive() && _def != nullptr;
     });
+}
+
+void Animator::ApplyTracks(const AnimationClipDef& clip, double time) {
+    if (clip.tracks.empty()) return;
+    double t = time;
+    if (clip.loop && clip.duration > 0) t = std::fmod(time, static_cast<double>(clip.duration));
+    t = std::min(t, static_cast<double>(clip.duration));
+    for (const AnimationTrackDef& track : clip.tracks) {
+        Transform* target = transform()->Find(track.target);
+        if (!target) {
+            WarnOnce("track:" + track.target,
+                     fmt::format("track target '{}' is not below the animator", track.target));
+            continue;
+        }
+        const std::array<float, 3> v = track.Sample(static_cast<float>(t));
+        if (track.property == AnimationTrackDef::Property::POSITION)
+            target->SetLocalPosition(Vector3(v[0], v[1], v[2]));
+        else
+            target->SetLocalEulerAngles(Vector3(v[0], v[1], v[2]));
+    }
 }
 
 void Animator::Advance(double seconds) {

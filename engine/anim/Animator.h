@@ -99,6 +99,8 @@ class Animator : public Component {
     bool TryTransitions();
     bool ConditionsHold(const AnimatorTransitionDef& t) const;
     void AdvanceTime(double seconds);
+    // Moves the objects of the clip's key tracks to their values at this time of the state.
+    void ApplyTracks(const AnimationClipDef& clip, double time);
 
     mutable std::shared_ptr<const AnimationLibrary> _library; // keeps the resolved controller alive
     mutable const AnimatorControllerDef* _def = nullptr;

@@ -186,7 +186,8 @@ void StartingUI::Awake() {
     if (auto* anim = GetComponent<engine::Animator>()) {
         anim->RegisterEvent(
             "PlayStars", [this](const engine::AnimationEventArgs& e) { PlayStars(e.intParameter); }, this);
-        anim->RegisterEvent("LightsOut", [this](const engine::AnimationEventArgs&) { LightsOut(); }, this);
+        anim->RegisterEvent(
+            "LightsOut", [this](const engine::AnimationEventArgs&) { LightsOut(); }, this);
     }
 }
 

@@ -4,10 +4,10 @@
 #include "engine/core/Time.h"
 #include "engine/math/Math.h"
 #include "engine/store/PrefsStore.h"
-#include "game/startup/CloudCanvas.h"
 #include "game/core/GameClock.h"
-#include "game/startup/LoadingScreen.h"
 #include "game/core/ZeltPlayerPrefs.h"
+#include "game/startup/CloudCanvas.h"
+#include "game/startup/LoadingScreen.h"
 
 namespace pitlane::game {
 

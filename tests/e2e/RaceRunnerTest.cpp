@@ -73,8 +73,10 @@ TEST(RaceRunnerTest, TheSameSeedAndSwipesReplayTheSameRace) {
     }
     for (const char* run : {"a", "b"}) {
         fs::create_directories(work / run);
-        ASSERT_EQ(RunRunner("--data-dir '" + (work / run).string() + "' --race 20,22,5 --seed 9 --seconds 30 --script '" +
-                                (work / "script.txt").string() + "' --dump '" + (work / run / "d.json").string() + "'",
+        ASSERT_EQ(RunRunner("--data-dir '" + (work / run).string() +
+                                "' --race 20,22,5 --seed 9 --seconds 30 --script '" +
+                                (work / "script.txt").string() + "' --dump '" +
+                                (work / run / "d.json").string() + "'",
                             work / "err.txt"),
                   0);
     }
@@ -90,8 +92,10 @@ TEST(RaceRunnerTest, TheSameSeedAndSwipesReplayTheSameRace) {
         }
     // A different seed lines the grid up differently.
     fs::create_directories(work / "c");
-    ASSERT_EQ(RunRunner("--data-dir '" + (work / "c").string() + "' --race 20,22,5 --seed 10 --seconds 30 --script '" +
-                            (work / "script.txt").string() + "' --dump '" + (work / "c" / "d.json").string() + "'",
+    ASSERT_EQ(RunRunner("--data-dir '" + (work / "c").string() +
+                            "' --race 20,22,5 --seed 10 --seconds 30 --script '" +
+                            (work / "script.txt").string() + "' --dump '" + (work / "c" / "d.json").string() +
+                            "'",
                         work / "err.txt"),
               0);
     EXPECT_NE(ReadJson(work / "c" / "d.json")["game"]["race"], a["game"]["race"]);
@@ -118,14 +122,17 @@ TEST(RaceRunnerTest, BadRaceValuesAreRefusedWithAClearMessage) {
     const struct {
         const char* value;
         const char* says;
-    } cases[] = {{"12", "PLAYER_LEVEL,OPPONENT_LEVEL"}, {"a,3", "not a whole number"}, {"12,", "not a whole number"},
-                 {"12,999", "outside the car levels"},   {"-1,2", "outside the car levels"},
-                 {"12,12,3", "not a race scene"},       {"12,12,10", "not a race scene"},
-                 {"1,2,3,4", "PLAYER_LEVEL"}};
+    } cases[] = {{"12", "PLAYER_LEVEL,OPPONENT_LEVEL"}, {"a,3", "not a whole number"},
+                 {"12,", "not a whole number"},         {"12,999", "outside the car levels"},
+                 {"-1,2", "outside the car levels"},    {"12,12,3", "not a race scene"},
+                 {"12,12,10", "not a race scene"},      {"1,2,3,4", "PLAYER_LEVEL"}};
     for (const auto& c : cases) {
-        EXPECT_EQ(RunRunner("--data-dir '" + dir.string() + "' --seconds 1 --race '" + c.value + "'", dir / "err.txt"), 2)
+        EXPECT_EQ(RunRunner("--data-dir '" + dir.string() + "' --seconds 1 --race '" + c.value + "'",
+                            dir / "err.txt"),
+                  2)
             << c.value;
-        EXPECT_NE(ReadText(dir / "err.txt").find(c.says), std::string::npos) << c.value << ": " << ReadText(dir / "err.txt");
+        EXPECT_NE(ReadText(dir / "err.txt").find(c.says), std::string::npos)
+            << c.value << ": " << ReadText(dir / "err.txt");
     }
 }
 

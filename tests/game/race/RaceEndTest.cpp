@@ -29,7 +29,8 @@ TEST_F(RaceEndTest, TheResultIsTakenAtTheFinishAndStoredWhenTheDialogOpens) {
                     sawFinish = true;
                     aheadAtFinish = player().arcLength > opponent().arcLength;
                     const auto& list = race->racers;
-                    placeAtFinish = 12 - static_cast<int>(std::find(list.begin(), list.end(), &player()) - list.begin());
+                    placeAtFinish =
+                        12 - static_cast<int>(std::find(list.begin(), list.end(), &player()) - list.begin());
                 }
                 return race->DialogOpen();
             },
@@ -94,7 +95,8 @@ TEST_F(RaceEndTest, RetryKeepsTheParametersAndResetsTheLevelReward) {
     Click(race->retryButton.Get());
     EXPECT_EQ(store.GetInt("level_reward_amount", 0), 1);
     ASSERT_TRUE(RunUntil(
-        [&] { return RaceController::Instance() && RaceController::Instance()->raceStartTime > firstStart; }, 5));
+        [&] { return RaceController::Instance() && RaceController::Instance()->raceStartTime > firstStart; },
+        5));
     RaceController* again = RaceController::Instance();
     EXPECT_FALSE(again->RaceEnded());
     EXPECT_EQ(engine::SceneManager::GetActiveScene().buildIndex, 5);
@@ -120,7 +122,8 @@ TEST_F(RaceEndTest, TheReviveVideoRetriesWithTheBoostAndTheNextRaceDrivesOneLeve
     const float firstStart = controller().raceStartTime;
     controller().WatchedAdForBoost();
     ASSERT_TRUE(RunUntil(
-        [&] { return RaceController::Instance() && RaceController::Instance()->raceStartTime > firstStart; }, 5));
+        [&] { return RaceController::Instance() && RaceController::Instance()->raceStartTime > firstStart; },
+        5));
     EXPECT_TRUE(RaceController::parameters->boost);
     EXPECT_EQ(player().level(), 21);
     EXPECT_TRUE(player().startBoost);
@@ -154,7 +157,8 @@ TEST_F(RaceEndTest, QuitLoadsTheGarage) {
     StartRace(40, 0);
     ASSERT_TRUE(RunUntilDialog());
     Click(controller().quitButton.Get());
-    ASSERT_TRUE(RunUntil([] { return engine::SceneManager::GetActiveScene().buildIndex == SCENE_GARAGE; }, 5));
+    ASSERT_TRUE(
+        RunUntil([] { return engine::SceneManager::GetActiveScene().buildIndex == SCENE_GARAGE; }, 5));
     EXPECT_FALSE(*RaceController::InRaceMode);
 }
 

@@ -33,8 +33,8 @@ class RaceFixture : public GameFixture {
 
     // A free race without reward icons on the scene's road; one frame runs the set-up.
     RaceController* StartRace(int playerLevel, int opponentLevel, int scene = SCENE_RACE) {
-        RaceController::SetParameters(0, playerLevel, opponentLevel, 0.5f, "", 0, "", 0, "", "", false, false, nullptr,
-                                      race::RaceType::FREE, 0);
+        RaceController::SetParameters(0, playerLevel, opponentLevel, 0.5f, "", 0, "", 0, "", "", false, false,
+                                      nullptr, race::RaceType::FREE, 0);
         return OpenRaceScene(scene);
     }
     RaceController* OpenRaceScene(int scene = SCENE_RACE) {
@@ -53,7 +53,8 @@ class RaceFixture : public GameFixture {
 
     // Runs frames until the race start signal (and the start hold, with hold) has passed.
     void RunToStart(bool pastHold = false) {
-        const float until = controller().raceStartTime + (pastHold ? RaceController::raceDeadTime : 0) + 0.05f;
+        const float until =
+            controller().raceStartTime + (pastHold ? RaceController::raceDeadTime : 0) + 0.05f;
         while (now() < until)
             Step();
     }
@@ -94,7 +95,8 @@ class RaceFixture : public GameFixture {
     }
 
     bool RunUntilDialog() {
-        return RunUntil([] { return RaceController::Instance() && RaceController::Instance()->DialogOpen(); }, 120);
+        return RunUntil([] { return RaceController::Instance() && RaceController::Instance()->DialogOpen(); },
+                        120);
     }
     // A tap on a button's rectangle, through the event system.
     void Click(engine::Button* button) {
@@ -114,7 +116,8 @@ class RaceFixture : public GameFixture {
         runtime().input().Queue({Kind::POINTER_DOWN, from});
         Step();
         for (int i = 1; i <= steps; ++i) {
-            runtime().input().Queue({Kind::POINTER_MOVE, from + engine::Vector2(dx * i / steps, 30.0f * i / steps)});
+            runtime().input().Queue(
+                {Kind::POINTER_MOVE, from + engine::Vector2(dx * i / steps, 30.0f * i / steps)});
             Step();
         }
         runtime().input().Queue({Kind::POINTER_UP, from + engine::Vector2(dx, 30)});

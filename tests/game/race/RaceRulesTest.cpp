@@ -18,7 +18,7 @@ TEST(RaceRulesTest, GridRowsStandTwoFourAndSixLengthsAheadOfThePlayer) {
         int index;
         int row;
         float arc;
-    } cases[] = {{0, 0, 100}, {1, 0, 140.001f}, {4, 0, 140.004f}, {5, 1, 180.005f},
+    } cases[] = {{0, 0, 100},      {1, 0, 140.001f}, {4, 0, 140.004f}, {5, 1, 180.005f},
                  {8, 1, 180.008f}, {9, 2, 220.009f}, {11, 2, 220.011f}};
     for (const auto& c : cases) {
         EXPECT_EQ(RaceController::GridRow(c.index), c.row) << c.index;
@@ -104,13 +104,14 @@ TEST(RaceRulesTest, ARoadIsRefusedWhenTheRaceCouldNotStartOrFinishOnIt) {
         bool ok;
     } cases[] = {{300, 4500, true},
                  {9 * L, 4500, true},
-                 {9 * L - 1, 4500, false},           // the grid would stand before the road
-                 {300, 5000 - step, false},         // the finish within one frame of the end
-                 {300, 5000 - 9 * L, true},         // reversed, the grid just fits
-                 {300, 5000 - 9 * L + 1, false}};   // reversed, the start line falls off the road
+                 {9 * L - 1, 4500, false},        // the grid would stand before the road
+                 {300, 5000 - step, false},       // the finish within one frame of the end
+                 {300, 5000 - 9 * L, true},       // reversed, the grid just fits
+                 {300, 5000 - 9 * L + 1, false}}; // reversed, the start line falls off the road
     for (const auto& c : cases) {
         std::vector<std::string> errors;
-        EXPECT_EQ(RaceData::CheckRoad(Road(5000, c.enter, c.exit), L, errors), c.ok) << c.enter << ".." << c.exit;
+        EXPECT_EQ(RaceData::CheckRoad(Road(5000, c.enter, c.exit), L, errors), c.ok)
+            << c.enter << ".." << c.exit;
         EXPECT_EQ(errors.empty(), c.ok);
     }
 }

@@ -5,10 +5,10 @@
 #include "engine/math/Math.h"
 #include "game/core/ZeltPlayerPrefs.h"
 #include "game/garage/CarTemplates.h"
-#include "game/race/RacePresentation.h"
-#include "game/race/RaceData.h"
 #include "game/race/Drafting.h"
+#include "game/race/RaceData.h"
 #include "game/race/RaceFixture.h"
+#include "game/race/RacePresentation.h"
 
 #include <cmath>
 #include <set>
@@ -20,7 +20,8 @@ using RaceTest = RaceFixture;
 
 float FreshSpeed(int level) {
     const int top = garage::CarTemplates::Catalogue().TopLevel();
-    return engine::Lerp(1.5f, 7.0f, engine::InverseLerp(0, static_cast<float>(std::max(49, top)), static_cast<float>(level)));
+    return engine::Lerp(
+        1.5f, 7.0f, engine::InverseLerp(0, static_cast<float>(std::max(49, top)), static_cast<float>(level)));
 }
 
 TEST_F(RaceTest, SetUpLinesUpTwelveCarsBehindTheStartLine) {
@@ -43,7 +44,8 @@ TEST_F(RaceTest, SetUpLinesUpTwelveCarsBehindTheStartLine) {
     for (size_t i = 1; i < racers.size(); ++i) {
         const int row = static_cast<int>(i - 1) / 4;
         EXPECT_EQ(racers[i]->startingRow, row);
-        EXPECT_NEAR(racers[i]->arcLength, enter + 0.001f * static_cast<float>(i) + 2 * length * (row + 1), 1e-3f);
+        EXPECT_NEAR(racers[i]->arcLength, enter + 0.001f * static_cast<float>(i) + 2 * length * (row + 1),
+                    1e-3f);
         rows[row].insert(racers[i]->lane);
     }
     EXPECT_EQ(rows[0].size(), 4u);
@@ -105,7 +107,8 @@ TEST_F(RaceTest, PacedCarsFollowTheirScheduleAndThePlayerDrivesFree) {
     EXPECT_FALSE(player().startedRace);
     // The scheduled speed is the line's slope from the first frame on: no spike from a stale last position.
     Racer* last = race->racers[11];
-    const float slope = (last->scheduleTargetArcLength() - gridArc) / (last->schedTargetTime - last->schedStartTime) / s;
+    const float slope =
+        (last->scheduleTargetArcLength() - gridArc) / (last->schedTargetTime - last->schedStartTime) / s;
     EXPECT_NEAR(slope, vr, vr * 0.05f); // about the reference speed
     for (int frame = 0; frame < 4; ++frame) {
         Step();
@@ -153,7 +156,9 @@ TEST_F(RaceTest, ContactSetsTheCarBehindBackSlowsItAndPlaysEffectsOnlyWithThePla
         bool behindIsPlayer, aheadIsPlayer;
         bool behindFaster;
         bool effect;
-    } cases[] = {{false, false, true, false}, {true, false, true, true}, {true, false, false, false},
+    } cases[] = {{false, false, true, false},
+                 {true, false, true, true},
+                 {true, false, false, false},
                  {false, true, true, true}};
     for (const auto& c : cases) {
         StartRace(20, 20);
@@ -306,17 +311,16 @@ TEST_F(RaceTest, TheOpponentLeavesItsLaneByItsRulesAndNeverForLaneZero) {
     const struct {
         int lane;
         float leftGap, rightGap; // lengths ahead of the opponent; 0 = nobody in that lane
-        int playerLane;        // -1: far away
+        int playerLane;          // -1: far away
         int expected;
     } cases[] = {
-        {1, 0, 0, -1, 2},  // lane 0 free: not taken; right is free
-        {2, 0, 6, -1, 1},  // left free
-        {2, 0, 0, 1, 3},   // player alongside on the left: go right
-        {2, 1.5f, 0, 3, 2}, // player alongside on the right, left car too near: stay
-        {2, 4, 0, 3, 1},    // player alongside on the right, left car far enough: left
-        {2, 6, 4, -1, 1},  // both taken: the further one
-        {2, 4, 6, -1, 3},
-        {0, 0, 0, -1, 1},  // from lane 0 only to the right
+        {1, 0, 0, -1, 2},                     // lane 0 free: not taken; right is free
+        {2, 0, 6, -1, 1},                     // left free
+        {2, 0, 0, 1, 3},                      // player alongside on the left: go right
+        {2, 1.5f, 0, 3, 2},                   // player alongside on the right, left car too near: stay
+        {2, 4, 0, 3, 1},                      // player alongside on the right, left car far enough: left
+        {2, 6, 4, -1, 1},                     // both taken: the further one
+        {2, 4, 6, -1, 3},   {0, 0, 0, -1, 1}, // from lane 0 only to the right
     };
     for (const auto& c : cases) {
         StartRace(20, 20);
@@ -350,7 +354,8 @@ TEST_F(RaceTest, TheOpponentLeavesItsLaneByItsRulesAndNeverForLaneZero) {
         Arrange(order);
         if (c.playerLane < 0) player().arcLength = 0;
         opp.SwitchToBestLane();
-        EXPECT_EQ(opp.lane, c.expected) << c.lane << " " << c.leftGap << " " << c.rightGap << " " << c.playerLane;
+        EXPECT_EQ(opp.lane, c.expected)
+            << c.lane << " " << c.leftGap << " " << c.rightGap << " " << c.playerLane;
     }
 }
 
