@@ -358,6 +358,10 @@ void RaceController::SetUpRace() {
 }
 
 engine::Quaternion RaceController::RoadRotation(const garage::RaceTrack& road, float arc) {
+    return road.transform()->rotation() * LocalRoadRotation(road, arc);
+}
+
+engine::Quaternion RaceController::LocalRoadRotation(const garage::RaceTrack& road, float arc) {
     // An open road has no wrap: near its end the facing comes from the stretch just before.
     constexpr float LOOK = 10;
     const float total = road.TotalArcLength();
@@ -366,10 +370,13 @@ engine::Quaternion RaceController::RoadRotation(const garage::RaceTrack& road, f
         to = total;
         from = total - LOOK;
     }
-    engine::Vector3 a, b;
-    road.GetPositionByArcLength(from, a, false);
-    road.GetPositionByArcLength(to, b, false);
-    if (glm::distance(a, b) < 1e-5f) return road.transform()->rotation();
+    if (road.arcTable.empty()) return engine::IdentityQuaternion();
+    bool wrapped = false;
+    const engine::Vector3 a =
+        garage::Spline::TablePoint(road.arcTable, road.arcLengthTable, from, false, wrapped);
+    const engine::Vector3 b =
+        garage::Spline::TablePoint(road.arcTable, road.arcLengthTable, to, false, wrapped);
+    if (glm::distance(a, b) < 1e-5f) return engine::IdentityQuaternion();
     return engine::LookRotation(b - a);
 }
 
@@ -504,6 +511,9 @@ void RaceController::RaceFrame(float now, float dt) {
     const float total = track->TotalArcLength();
     const float exit = track->dioramaExitArcLength;
     const float s = track->speedMultiplier;
+    // The road's pose, once per frame: every car is placed from the tables in the road's own space.
+    const glm::mat4 roadToWorld = track->transform()->localToWorldMatrix();
+    const engine::Quaternion roadRotation = track->transform()->rotation();
     const bool holdTime = now <= raceStartTime + raceDeadTime;
     const int count = static_cast<int>(racers.size());
     Racer* player = myRacer.Get();
@@ -597,11 +607,14 @@ void RaceController::RaceFrame(float now, float dt) {
                 break;
             }
         }
-        engine::Vector3 position;
-        track->GetPositionByArcLength(next, position, false);
+        bool wrapped = false;
+        const engine::Vector3 local =
+            track->arcTable.empty()
+                ? engine::Vector3(0)
+                : garage::Spline::TablePoint(track->arcTable, track->arcLengthTable, next, false, wrapped);
         engine::Transform* t = r0->transform();
-        t->SetPosition(position);
-        t->SetRotation(engine::Slerp(t->rotation(), RoadRotation(*track, next), 12 * dt));
+        t->SetPosition(engine::Vector3(roadToWorld * glm::vec4(local, 1)));
+        t->SetRotation(engine::Slerp(t->rotation(), roadRotation * LocalRoadRotation(*track, next), 12 * dt));
         r0->arcLength = next;
         if (r0 == player) SetSpeedoAndTach(*r0);
     }

@@ -175,6 +175,8 @@ class RaceController : public engine::Component {
     // The "race" section of a state dump: the parameters and, in a race scene, every racer in race order.
     static void DumpRace(nlohmann::ordered_json& out);
     static engine::Quaternion RoadRotation(const garage::RaceTrack& road, float arc);
+    // The same in the road's own space.
+    static engine::Quaternion LocalRoadRotation(const garage::RaceTrack& road, float arc);
 
     void Awake() override;
     void Start() override;

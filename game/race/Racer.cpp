@@ -85,6 +85,12 @@ void Racer::SetUp(int carLevel, E_TYPE racerType, garage::RaceTrack* raceTrack, 
         }
     }
     SetLane(startLane);
+    // Only the player's car is heard driving; the others keep just their crash sound.
+    if (type != E_TYPE::PLAYER)
+        for (engine::Ref<engine::AudioSource>* source : {&tireSource, &idleSource, &revSource}) {
+            if (*source) engine::Destroy((*source)->gameObject());
+            source->Reset();
+        }
     if (type == E_TYPE::PLAYER)
         if (RaceController* controller = RaceController::Instance()) chaseCam = controller->chaseCamera;
     if (car && track) car->RecomputeTires(track->arcLengthCorrectiveMultiplier);
@@ -562,7 +568,11 @@ void Racer::Update() {
         if (_havePosition) car->RotateTires(glm::distance(p, _lastPosition));
         _lastPosition = p;
         _havePosition = true;
-        car->SetSteeringAngle(smoothAngleDiff);
+        // Steering is costly to pose; a change too small to see is left out.
+        if (std::abs(smoothAngleDiff - _shownSteering) > 0.05f) {
+            car->SetSteeringAngle(smoothAngleDiff);
+            _shownSteering = smoothAngleDiff;
+        }
     }
     if (player) UpdateSounds(dt);
 }

@@ -189,6 +189,7 @@ class Racer : public engine::Component {
     float _idlePitch = -1, _minTirePitch = -1, _maxTirePitch = -1, _minRevPitch = -1, _maxRevPitch = -1;
     engine::Vector3 _lastPosition{0, 0, 0};
     bool _havePosition = false;
+    float _shownSteering = 1000; // the steering angle last given to the car
     std::array<engine::Collider*, LANE_CHECK_RESULTS> laneCheckResults{};
     int numLaneCheckResults = 0;
 };

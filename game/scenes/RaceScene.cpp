@@ -172,7 +172,8 @@ garage::RaceTrack* BuildRoad(Transform* root, const garage::TrackData& data) {
         high = glm::max(high, p);
     }
     ground->transform()->SetLocalPosition((low + high) * 0.5f + Vector3(0, -0.5f, 0));
-    ground->size = Vector3(high.x - low.x + 1200, 0, high.z - low.z + 1200);
+    // Far beyond the road, so the ground meets the sky at the horizon.
+    ground->size = Vector3(high.x - low.x + 12000, 0, high.z - low.z + 12000);
     ground->SetColor(GRASS_COLOR);
     ground->sortingOrder = -10;
     AddLine("Surface", t, data.forward.points, data.roadWidth, ROAD_COLOR, "ribbon");
@@ -318,6 +319,23 @@ using namespace race_parts;
 
 namespace {
 
+// Car icons drawn as the front ends can: the image takes the colour of the car whose icon it shows.
+class CarIconTint : public Component {
+  public:
+    const char* TypeName() const override { return "CarIconTint"; }
+    Ref<Image> image;
+    void LateUpdate() override {
+        Image* target = image.Get();
+        if (!target || target->sprite() == _shown) return;
+        _shown = target->sprite();
+        for (const garage::CarTemplateData& car : garage::CarTemplates::Catalogue().cars)
+            if (car.icon == _shown) target->SetColor(car.color);
+    }
+
+  private:
+    std::string _shown;
+};
+
 // The road index of a race scene: scene 2 drives road 0, scenes 4..9 the track levels 1..6.
 int RoadIndexOf(int buildIndex) {
     if (buildIndex >= SCENE_RACE_TRACK_FIRST && buildIndex < SCENE_RACE_TRACK_FIRST + 6)
@@ -393,6 +411,7 @@ void BuildEndDialog(Transform* root, race::RaceController* controller) {
         label = AddText(Placed("Label", box, Vector2(0.5f, 1), Vector2(0, -40), Vector2(360, 60)), 40, "");
         Image* icon = AddImage(Placed("Car", box, Vector2(0.5f, 0.5f), Vector2(0, 10), Vector2(200, 160)),
                                Color::White(), false);
+        icon->gameObject()->AddComponent<CarIconTint>()->image = icon;
         car = icon;
         place = AddText(Placed("Place", box, Vector2(0.5f, 0), Vector2(0, 50), Vector2(360, 70)), 56, "-");
     };
