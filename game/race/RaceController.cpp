@@ -17,6 +17,7 @@
 #include "game/core/ZeltPlayerPrefs.h"
 #include "game/garage/MergeableObjectFactory.h"
 #include "game/race/Drafting.h"
+#include "game/race/RaceData.h"
 #include "game/race/RacePresentation.h"
 #include "game/services/AdController.h"
 #include "game/startup/LoadingScreen.h"
@@ -43,14 +44,6 @@ engine::Signal<const CompletedRaceInfo&> RaceController::completedRace;
 
 namespace {
 
-engine::RandomStream& Stream(const char* purpose) {
-    static engine::RandomStream fallback(23);
-    if (engine::Runtime::HasCurrent())
-        if (auto* streams = engine::Runtime::Current().GetService<engine::RandomStreams>())
-            return streams->Stream(purpose);
-    return fallback;
-}
-
 void Haptic(engine::HapticKind kind) {
     if (!engine::Runtime::HasCurrent()) return;
     if (auto* haptics = engine::Runtime::Current().GetService<engine::Haptics>()) haptics->Play(kind);
@@ -70,17 +63,6 @@ void Trigger(const engine::Ref<engine::Animator>& anim, const char* name) {
 
 void StopMusic() {
     if (game::MusicManager* music = game::MusicManager::Instance()) music->StopMusic();
-}
-
-int TopLevel() {
-    const garage::MergeableObjectFactory* factory = garage::MergeableObjectFactory::Instance();
-    return factory ? std::max(0, factory->MaxLevel()) : 0;
-}
-
-// The modified speed of a fresh filler car of this level: nothing slows or paces it yet.
-float FreshSpeed(int level) {
-    const float top = static_cast<float>(std::max(garage::MergeableObject::EventualMaxLevel, TopLevel()));
-    return Lerp(Racer::minRacerSpeed, Racer::maxRacerSpeed, InverseLerp(0, top, static_cast<float>(level)));
 }
 
 } // namespace
@@ -268,7 +250,7 @@ void RaceController::OnDestroy() {
 }
 
 Racer* RaceController::CreateRacer(int carLevel, Racer::E_TYPE type, garage::RaceTrack* raceTrack, int lane) {
-    carLevel = std::clamp(carLevel, 0, TopLevel());
+    carLevel = std::clamp(carLevel, 0, Racer::TopLevel());
     if (!racerTemplate) return nullptr;
     engine::GameObject* go = engine::Instantiate(racerTemplate);
     auto* racer = go->GetComponent<Racer>();
@@ -331,7 +313,7 @@ void RaceController::SetUpRace() {
         opponentMarker->SetVisual(p.opponentSpr, p.opponentNm);
     }
     // 8.
-    engine::RandomStream& grid = Stream("race.grid");
+    engine::RandomStream& grid = RaceStream("race.grid");
     for (int n = 0; n < FILLER_CARS; ++n) {
         const int k = grid.RangeInclusive(1, 6);
         const int lane = grid.RangeInclusive(0, 3);
@@ -409,7 +391,7 @@ void RaceController::FillRewardDisplay() {
 }
 
 void RaceController::BuildGrid() {
-    engine::RandomStream& lanes = Stream("race.lanes");
+    engine::RandomStream& lanes = RaceStream("race.lanes");
     const float enter = track->dioramaEnterArcLength;
     const float length = myRacer ? myRacer->collisionLength() : 0;
     _lanePool.clear();
@@ -446,9 +428,9 @@ void RaceController::ScheduleRacers() {
     const float enter = track->dioramaEnterArcLength;
     const float exit = track->dioramaExitArcLength;
     const float playerSpeed = myRacer->ModifiedSpeed();
-    const int top = TopLevel();
+    const int top = Racer::TopLevel();
     const int reference = std::min(std::max(myRacer->level() + 1, opponent->level()), top);
-    const float referenceSpeed = FreshSpeed(std::min(reference + 1, top));
+    const float referenceSpeed = Racer::LevelSpeedFactor(std::min(reference + 1, top));
     const float T = PacingTime(enter, exit, playerSpeed, s, c);
     const float start = now + raceStartDelay;
     const int count = static_cast<int>(racers.size());

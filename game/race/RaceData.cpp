@@ -1,5 +1,6 @@
 #include "game/race/RaceData.h"
 
+#include "engine/core/Runtime.h"
 #include "engine/core/Seams.h"
 #include "engine/platform/Log.h"
 #include "game/core/GamePaths.h"
@@ -20,6 +21,14 @@ void ReadNumber(const engine::JsonEntry& entry, const char* field, float& value,
     if (auto v = entry.Number(field, value, range)) value = static_cast<float>(*v);
 }
 } // namespace
+
+engine::RandomStream& RaceStream(const char* purpose) {
+    static engine::RandomStream fallback(23);
+    if (engine::Runtime::HasCurrent())
+        if (auto* streams = engine::Runtime::Current().GetService<engine::RandomStreams>())
+            return streams->Stream(purpose);
+    return fallback;
+}
 
 RaceSettings RaceData::ParseSettings(const engine::Json& root, engine::LoadReport& report) {
     RaceSettings s;

@@ -5,6 +5,7 @@
 // road the race cannot finish on is refused, with one clear line per fault.
 
 #include "engine/data/JsonReader.h"
+#include "engine/platform/Random.h"
 #include "game/track/TrackData.h"
 
 #include <filesystem>
@@ -29,6 +30,10 @@ struct RaceSettings {
     float markerOffset = 22;
     float markerNearScale = 0.3f, markerFarScale = 1, markerNearDist = 1, markerFarDist = 8;
 };
+
+// The race's named random stream ("race.grid", "race.lanes", "race.cosmetic") of the runtime, so a race
+// replays from its seed; a fixed stand-in when there is no runtime.
+engine::RandomStream& RaceStream(const char* purpose);
 
 class RaceData {
   public:

@@ -5,6 +5,7 @@
 #include "game/core/Localizer.h"
 #include "game/core/SoundManager.h"
 #include "game/race/RaceController.h"
+#include "game/race/RaceData.h"
 #include "game/race/Racer.h"
 
 #include <cmath>
@@ -19,14 +20,6 @@ using engine::Lerp;
 engine::ProcessStatic<engine::Ref<ChaseCam>> ChaseCam::_instance{};
 
 namespace {
-engine::RandomStream& CosmeticStream() {
-    static engine::RandomStream fallback(29);
-    if (engine::Runtime::HasCurrent())
-        if (auto* streams = engine::Runtime::Current().GetService<engine::RandomStreams>())
-            return streams->Stream("race.cosmetic");
-    return fallback;
-}
-
 engine::Vector3 Shake(const engine::Vector3& offsets, float freq, float amp, float now) {
     engine::Vector3 v;
     for (int k = 0; k < 3; ++k)
@@ -62,7 +55,7 @@ void ChaseCam::OnDestroy() {
 
 void ChaseCam::Start() {
     motionBlurShutterAngle = 0;
-    engine::RandomStream& random = CosmeticStream();
+    engine::RandomStream& random = RaceStream("race.cosmetic");
     for (int k = 0; k < 3; ++k)
         lowFreqOffsets[k] = random.Range(0.0f, 100.0f);
     for (int k = 0; k < 3; ++k)

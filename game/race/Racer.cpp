@@ -9,6 +9,7 @@
 #include "game/core/Util.h"
 #include "game/garage/MergeableObjectFactory.h"
 #include "game/race/Drafting.h"
+#include "game/race/RaceData.h"
 #include "game/race/RaceController.h"
 #include "game/race/RacePresentation.h"
 
@@ -28,19 +29,6 @@ engine::ProcessStatic<engine::Ref<Racer>> g_myRacer;
 constexpr float HALF_LANE = Racer::laneWidth * 0.5f;
 constexpr float QUARTER_LANE = Racer::laneWidth * 0.25f;
 constexpr float LOD_TRANSITION_HEIGHT = 0.004f;
-
-int TopLevel() {
-    const garage::MergeableObjectFactory* factory = garage::MergeableObjectFactory::Instance();
-    return factory ? std::max(0, factory->MaxLevel()) : 0;
-}
-
-engine::RandomStream& CosmeticStream() {
-    static engine::RandomStream fallback(17);
-    if (engine::Runtime::HasCurrent())
-        if (auto* streams = engine::Runtime::Current().GetService<engine::RandomStreams>())
-            return streams->Stream("race.cosmetic");
-    return fallback;
-}
 
 } // namespace
 
@@ -126,12 +114,18 @@ float Racer::LevelFraction() const {
     return InverseLerp(0, static_cast<float>(TopLevel()), static_cast<float>(level()));
 }
 
+int Racer::TopLevel() {
+    const garage::MergeableObjectFactory* factory = garage::MergeableObjectFactory::Instance();
+    return factory ? std::max(0, factory->MaxLevel()) : 0;
+}
+
+float Racer::LevelSpeedFactor(int carLevel) {
+    const float top = static_cast<float>(std::max(garage::MergeableObject::EventualMaxLevel, TopLevel()));
+    return Lerp(minRacerSpeed, maxRacerSpeed, InverseLerp(0, top, static_cast<float>(carLevel)));
+}
+
 float Racer::speedMultiplier() const {
-    if (_speedMultiplier <= 0) {
-        const float top = static_cast<float>(std::max(garage::MergeableObject::EventualMaxLevel, TopLevel()));
-        _speedMultiplier =
-            Lerp(minRacerSpeed, maxRacerSpeed, InverseLerp(0, top, static_cast<float>(level())));
-    }
+    if (_speedMultiplier <= 0) _speedMultiplier = LevelSpeedFactor(level());
     return _speedMultiplier;
 }
 
@@ -271,7 +265,7 @@ void Racer::PlayCollisionSound() {
     if (now - _lastCollisionSound < 1.0f) return;
     _lastCollisionSound = now;
     if (!crashSource || crashSounds.empty()) return;
-    const auto pick = CosmeticStream().Range(0, static_cast<int>(crashSounds.size()));
+    const auto pick = RaceStream("race.cosmetic").Range(0, static_cast<int>(crashSounds.size()));
     crashSource->PlayOneShot(crashSounds[static_cast<size_t>(pick)], 1);
 }
 
@@ -463,7 +457,7 @@ engine::Routine Racer::StartRoutine_() {
             revSource->Play();
         }
     }
-    idleRandom = CosmeticStream().Value();
+    idleRandom = RaceStream("race.cosmetic").Value();
     if (engine::Animator* anim = animator()) anim->SetFloat("idleRandom", idleRandom);
     co_await engine::Wait::Seconds(3.0);
     BuildEffectsRig();

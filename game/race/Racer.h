@@ -118,6 +118,9 @@ class Racer : public engine::Component {
     // InverseLerp(0, top level, level).
     float LevelFraction() const;
     static float CalaSpeed(int level);
+    // The catalogue's top level (0 without a factory) and a level's speed factor.
+    static int TopLevel();
+    static float LevelSpeedFactor(int level);
     static float LaneX(int lane);
 
     // ---- schedule ----

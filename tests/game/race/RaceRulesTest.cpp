@@ -5,6 +5,7 @@
 #include "game/race/RaceController.h"
 #include "game/race/RaceData.h"
 #include "game/race/RacePresentation.h"
+#include "game/track/TrackBaker.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -126,6 +127,16 @@ TEST(RaceRulesTest, TheRaceRoadsOfEverySceneLoadAndCarryARace) {
         // Long enough for a mid-level car to need most of a minute.
         const float length = loaded.track->dioramaExitArcLength - loaded.track->dioramaEnterArcLength;
         EXPECT_GT(length, 4000) << i;
+        // The committed tables are what their source bakes to.
+        std::vector<std::string> errors;
+        const auto source = garage::TrackBaker::LoadSource(
+            garage::TrackLibrary::TracksDir() / RaceData::ROAD_FOLDER / "source" / garage::TrackLibrary::FileName(i),
+            errors);
+        ASSERT_TRUE(source.has_value()) << i;
+        const auto baked = garage::TrackBaker::Bake(*source, errors);
+        ASSERT_TRUE(baked.has_value()) << i;
+        EXPECT_TRUE(errors.empty()) << i;
+        EXPECT_TRUE(garage::TrackBaker::Differences(*baked, *loaded.track, 1e-3f).empty()) << i;
     }
 }
 
