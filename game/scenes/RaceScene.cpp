@@ -42,8 +42,6 @@ const Color GRASS_COLOR{0.3f, 0.52f, 0.28f, 1};
 const Color ROAD_COLOR{0.28f, 0.29f, 0.32f, 1};
 const Color LANE_MARK_COLOR{0.93f, 0.93f, 0.9f, 0.85f};
 const Color EDGE_COLOR{0.95f, 0.95f, 0.95f, 1};
-const Color START_COLOR{1, 1, 1, 1};
-const Color FINISH_COLOR{0.1f, 0.1f, 0.1f, 1};
 const Color PANEL_COLOR{0.12f, 0.14f, 0.2f, 0.94f};
 const Color BUTTON_COLOR{0.2f, 0.6f, 0.95f, 1};
 const Color VIDEO_BUTTON_COLOR{0.98f, 0.62f, 0.15f, 1};
@@ -115,7 +113,7 @@ Camera* BuildChaseCamera(Transform* root, const race::RaceSettings& settings, ra
     camera->backgroundColor = SKY_COLOR;
     camera->fieldOfView = 67;
     camera->nearClipPlane = 1;
-    camera->farClipPlane = 2500;
+    camera->farClipPlane = 9000;
     chase->cam = camera;
     chase->shakeTarget = cameraObject->transform();
     chase->shakeScale = settings.shakeScale;
@@ -132,34 +130,6 @@ MeshRenderer* AddLine(const std::string& name, Transform* parent, const std::vec
     return mesh;
 }
 
-// The centre line moved sideways by offset (track-local, y up).
-std::vector<Vector3> Offset(const std::vector<Vector3>& points, float offset, float lift) {
-    std::vector<Vector3> out;
-    out.reserve(points.size());
-    for (size_t i = 0; i < points.size(); ++i) {
-        Vector3 tangent = points[std::min(i + 1, points.size() - 1)] - points[i > 0 ? i - 1 : 0];
-        Vector3 side = glm::cross(Vector3(0, 1, 0), tangent);
-        side = glm::length(side) > 1e-6f ? glm::normalize(side) : Vector3(1, 0, 0);
-        out.push_back(points[i] - side * offset + Vector3(0, lift, 0));
-    }
-    return out;
-}
-
-// A band across the road at an arc length.
-void AddCrossLine(const std::string& name, Transform* parent, const garage::TrackData& data, float arc,
-                  float width, const Color& color) {
-    const std::vector<Vector3>& points = data.forward.points;
-    bool wrapped = false;
-    const Vector3 a = garage::Spline::TablePoint(points, data.forward.arcLengths, arc, false, wrapped);
-    const Vector3 b = garage::Spline::TablePoint(points, data.forward.arcLengths, arc + 6, false, wrapped);
-    const Vector3 along = glm::length(b - a) > 1e-5f ? glm::normalize(b - a) : Vector3(0, 0, 1);
-    const Vector3 side = glm::normalize(glm::cross(Vector3(0, 1, 0), along));
-    AddLine(
-        name, parent,
-        {a - side * (width * 0.5f) + Vector3(0, 0.2f, 0), a + side * (width * 0.5f) + Vector3(0, 0.2f, 0)}, 6,
-        color, "ribbon");
-}
-
 garage::RaceTrack* BuildRoad(Transform* root, const garage::TrackData& data) {
     garage::RaceTrack* track = garage::RaceTrack::Create(data, root);
     track->gameObject()->SetName("Road");
@@ -173,24 +143,27 @@ garage::RaceTrack* BuildRoad(Transform* root, const garage::TrackData& data) {
     }
     ground->transform()->SetLocalPosition((low + high) * 0.5f + Vector3(0, -0.5f, 0));
     // Far beyond the road, so the ground meets the sky at the horizon.
-    ground->size = Vector3(high.x - low.x + 12000, 0, high.z - low.z + 12000);
+    ground->size = Vector3(high.x - low.x + 6000, 0, high.z - low.z + 6000);
     ground->SetColor(GRASS_COLOR);
     ground->sortingOrder = -10;
-    AddLine("Surface", t, data.forward.points, data.roadWidth, ROAD_COLOR, "ribbon");
-    // Lane marks between the four lanes and the road's edges, in the racer's lane spacing.
+    // The road's paint: four lanes in the racers' lane spacing, edges, kerbs from start to finish, the
+    // start line and the checkered finish.
+    MeshRenderer* surface = AddLine("Surface", t, data.forward.points, data.roadWidth, ROAD_COLOR, "ribbon");
+    RoadMarkings paint;
     const float lane = race::Racer::laneWidth * data.carScaleFactor;
-    for (int k = -1; k <= 1; ++k)
-        AddLine("LaneMark" + std::to_string(k + 1), t,
-                Offset(data.forward.points, static_cast<float>(k) * lane, 0.1f), 0.7f, LANE_MARK_COLOR,
-                "line")
-            ->sortingOrder = 1;
-    for (int side = -1; side <= 1; side += 2)
-        AddLine(side < 0 ? "EdgeLeft" : "EdgeRight", t,
-                Offset(data.forward.points, static_cast<float>(side) * 2 * lane, 0.1f), 1.2f, EDGE_COLOR,
-                "line")
-            ->sortingOrder = 1;
-    AddCrossLine("StartLine", t, data, data.dioramaEnterArcLength, 4 * lane, START_COLOR);
-    AddCrossLine("FinishLine", t, data, data.dioramaExitArcLength, 4 * lane, FINISH_COLOR);
+    paint.lanes = race::Racer::LANE_COUNT;
+    paint.laneWidth = lane;
+    paint.edgeWidth = lane * 0.09f;
+    paint.lineWidth = lane * 0.07f;
+    paint.dashLength = lane * 1.2f;
+    paint.gapLength = lane * 1.2f;
+    paint.lineColor = LANE_MARK_COLOR;
+    paint.edgeColor = EDGE_COLOR;
+    paint.kerbWidth = lane * 0.25f;
+    paint.kerbs = {{data.dioramaEnterArcLength, data.dioramaExitArcLength}};
+    paint.marks = {{data.dioramaEnterArcLength, lane * 0.5f, false},
+                   {data.dioramaExitArcLength, lane * 1.2f, true}};
+    surface->road = paint;
     return track;
 }
 

@@ -90,7 +90,7 @@ void BuildRaceTutorialScene(const Scene&) {
     camera->backgroundColor = SKY_COLOR;
     camera->fieldOfView = 67;
     camera->nearClipPlane = 1;
-    camera->farClipPlane = 2500;
+    camera->farClipPlane = 9000;
 
     Canvas* canvas = Canvas::Create("Canvas", 10);
     canvas->rectTransform()->SetParent(root->transform(), true);
