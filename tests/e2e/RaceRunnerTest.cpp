@@ -111,7 +111,8 @@ TEST(RaceRunnerTest, ASwipeScriptChangesLanes) {
                             (dir / "script.txt").string() + "' --dump '" + (dir / "d.json").string() + "'",
                         dir / "err.txt"),
               0);
-    for (const auto& r : ReadJson(dir / "d.json")["game"]["race"]["racers"])
+    const nlohmann::json dump = ReadJson(dir / "d.json");
+    for (const auto& r : dump["game"]["race"]["racers"])
         if (r["type"] == "PLAYER") {
             EXPECT_EQ(r["lane"], 3);
         }
