@@ -6,7 +6,7 @@
 #include "game/race/RaceController.h"
 #include "game/scenes/GameScenes.h"
 #include "game/startup/CloudManager.h"
-#include "scenario/ScenarioFixture.h"
+#include "tests/scenario/ScenarioFixture.h"
 
 #include <gtest/gtest.h>
 

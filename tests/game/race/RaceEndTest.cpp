@@ -3,7 +3,7 @@
 
 #include "engine/store/PrefsStore.h"
 #include "game/core/Util.h"
-#include "game/race/RaceFixture.h"
+#include "tests/game/race/RaceFixture.h"
 #include "game/race/RacePresentation.h"
 
 namespace pitlane::game::test {

@@ -7,7 +7,7 @@
 #include "engine/platform/Audio.h"
 #include "engine/platform/Haptics.h"
 #include "engine/ui/Ui.h"
-#include "game/GameFixture.h"
+#include "tests/game/GameFixture.h"
 #include "game/race/RaceController.h"
 #include "game/race/Racer.h"
 #include "game/scenes/GameScenes.h"

@@ -7,7 +7,7 @@
 #include "game/garage/CarTemplates.h"
 #include "game/race/Drafting.h"
 #include "game/race/RaceData.h"
-#include "game/race/RaceFixture.h"
+#include "tests/game/race/RaceFixture.h"
 #include "game/race/RacePresentation.h"
 
 #include <cmath>

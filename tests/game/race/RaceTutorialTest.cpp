@@ -3,7 +3,7 @@
 // the first real race with the tutorial's parameters.
 
 #include "engine/anim/Animator.h"
-#include "game/race/RaceFixture.h"
+#include "tests/game/race/RaceFixture.h"
 #include "game/race/RaceTutorialController.h"
 
 namespace pitlane::game::test {
