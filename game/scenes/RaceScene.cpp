@@ -19,7 +19,7 @@
 #include "engine/ui/Ui.h"
 #include "game/core/GamePaths.h"
 #include "game/core/Localizer.h"
-#include "game/core/SceneHelpers.h"
+#include "game/core/ZeltStandaloneInputModule.h"
 #include "game/garage/CarTemplates.h"
 #include "game/garage/MergeableObjectFactory.h"
 #include "game/race/Drafting.h"

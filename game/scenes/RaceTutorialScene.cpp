@@ -12,7 +12,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Ui.h"
 #include "game/core/Localizer.h"
-#include "game/core/SceneHelpers.h"
+#include "game/core/ZeltStandaloneInputModule.h"
 #include "game/garage/CarTemplates.h"
 #include "game/garage/MergeableObjectFactory.h"
 #include "game/race/RaceData.h"
