@@ -39,8 +39,8 @@ struct WaitCache {
 };
 WaitCache g_waits;
 
-std::shared_ptr<const engine::WaitSpec> NewWait(engine::WaitSpec spec) {
-    return std::make_shared<const engine::WaitSpec>(std::move(spec));
+std::shared_ptr<const engine::WaitSpec> NewWait(engine::WaitSpec wait) {
+    return std::make_shared<const engine::WaitSpec>(std::move(wait));
 }
 const std::shared_ptr<const engine::WaitSpec> g_endOfFrame = NewWait(engine::Wait::EndOfFrame());
 const std::shared_ptr<const engine::WaitSpec> g_fixedUpdate = NewWait(engine::Wait::FixedStep());

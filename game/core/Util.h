@@ -29,17 +29,17 @@ namespace pitlane::game {
 // short to share is held by value, so asking for one allocates nothing.
 class SharedWait {
   public:
-    explicit SharedWait(std::shared_ptr<const engine::WaitSpec> spec) : _shared(std::move(spec)) {}
+    explicit SharedWait(std::shared_ptr<const engine::WaitSpec> held) : _shared(std::move(held)) {}
     explicit SharedWait(engine::WaitSpec own) : _own(std::move(own)) {}
 
-    const engine::WaitSpec& spec() const { return _shared ? *_shared : _own; }
-    operator const engine::WaitSpec&() const { return spec(); }
+    const engine::WaitSpec& Wait() const { return _shared ? *_shared : _own; }
+    operator const engine::WaitSpec&() const { return Wait(); }
     // Which wait this is: the shared one, or this object's own.
-    const engine::WaitSpec* get() const { return &spec(); }
+    const engine::WaitSpec* get() const { return &Wait(); }
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(engine::Routine::Handle awaiting) const {
-        engine::WaitSpec wait = spec(); // a plain copy: no function, nothing allocated
+        engine::WaitSpec wait = Wait(); // a plain copy: no function, nothing allocated
         wait.await_suspend(awaiting);
     }
     void await_resume() const noexcept {}

@@ -228,11 +228,11 @@ TEST_F(UtilWaitTest, OneSharedWaitPerRoundedLengthAndAFreshOneBelowAStep) {
 
     const SharedWait brief = Util::WaitForSeconds(0.05f, 0.1f);
     EXPECT_NE(Util::WaitForSeconds(0.05f, 0.1f).get(), brief.get()) << "shorter than a step: not shared";
-    EXPECT_DOUBLE_EQ(brief.spec().seconds, 0.05f);
+    EXPECT_DOUBLE_EQ(brief.Wait().seconds, 0.05f);
     EXPECT_EQ(Util::wfsCount(), 4) << "nor counted";
     EXPECT_EQ(Util::CachedWaitCount(), 2u);
     EXPECT_EQ(Util::WaitForEndOfFrame().get(), Util::WaitForEndOfFrame().get());
-    EXPECT_EQ(Util::WaitForFixedUpdate().spec().kind, engine::WaitKind::FIXED_STEP);
+    EXPECT_EQ(Util::WaitForFixedUpdate().Wait().kind, engine::WaitKind::FIXED_STEP);
 
     // A routine awaiting the shared wait waits its rounded length.
     WaitingComponent* waiter = Spawn<WaitingComponent>(
@@ -264,7 +264,7 @@ TEST_F(UtilWaitTest, AWaitAwaitedStraightFromTheCallKeepsTheCachedOneIntact) {
     RunSeconds(0.3 * 5 + 0.05 * 5 + 0.5);
     EXPECT_EQ(waiter->rounds, 5);
     EXPECT_EQ(Util::WaitForSeconds(0.3f, 0.1f).get(), held.get());
-    EXPECT_NEAR(held.spec().seconds, 0.3, 1e-6);
+    EXPECT_NEAR(held.Wait().seconds, 0.3, 1e-6);
     EXPECT_EQ(Util::IntervalUses(0.1f * 3), 7);
 }
 
@@ -295,7 +295,7 @@ TEST_F(UtilWaitTest, EveryThousandthRequestDropsTheLeastUsedHalfButKeepsTheOneAs
     EXPECT_EQ(Util::IntervalUses(2), 1);
     EXPECT_NE(Util::WaitForSeconds(2, 1).get(), two.get());
     EXPECT_EQ(Util::IntervalUses(2), 2);
-    EXPECT_EQ(two.spec().seconds, 2) << "a wait still held outlives its place in the cache";
+    EXPECT_EQ(two.Wait().seconds, 2) << "a wait still held outlives its place in the cache";
 
     // With fewer than 60 waits cached, the 2000th request prunes nothing.
     while (Util::wfsCount() < 2000)
