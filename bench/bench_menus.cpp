@@ -55,3 +55,50 @@ void BM_FlyIn75Icons(benchmark::State& state) {
 BENCHMARK(BM_FlyIn75Icons)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+// ---- the garage with the race menu open ----
+
+#include "engine/platform/Clock.h"
+#include "engine/platform/PlatformMode.h"
+#include "game/garage/MergeArea.h"
+#include "game/menus/Submenus.h"
+#include "game/scenes/GameScenes.h"
+
+#include <memory>
+
+namespace {
+
+// One garage frame with the race menu open over the board (its slots ticking once a second), and
+// the opening itself (every slot made anew and drawn).
+void BM_GarageFrameRaceMenuOpen(benchmark::State& state) {
+    LogSink::SetQuiet(true);
+    pitlane::engine::ResetProcessState();
+    pitlane::engine::MemoryPrefsStore store;
+    pitlane::engine::RandomStreams random(1);
+    pitlane::engine::FakeClock clock{pitlane::engine::DateTime::FromYMDHMS(2026, 1, 1, 12, 0, 0)};
+    pitlane::engine::PlatformMode platform = pitlane::engine::PlatformMode::OTHER;
+    store.SetInt("highestMergeUnlock", 30);
+    {
+        Runtime runtime;
+        runtime.SetService<pitlane::engine::PrefsStore>(&store);
+        runtime.SetService<pitlane::engine::RandomStreams>(&random);
+        runtime.SetService<pitlane::engine::Clock>(&clock);
+        runtime.SetService<pitlane::engine::PlatformMode>(&platform);
+        pitlane::game::RegisterGameScenes();
+        pitlane::menus::BuildCurrencyBar(nullptr);
+        runtime.LoadFirstScene(pitlane::game::SCENE_GARAGE);
+        runtime.RunFrames(1 + pitlane::garage::MergeArea::RESTORE_DELAY_FRAMES);
+        pitlane::menus::Submenus* submenus = pitlane::menus::Submenus::Instance();
+        submenus->OpenRaceMenu();
+        const bool reopen = state.range(0) == 1;
+        for (auto _ : state) {
+            if (reopen) submenus->OpenRaceMenu();
+            runtime.Step();
+        }
+    }
+    pitlane::engine::ResetProcessState();
+    LogSink::SetQuiet(false);
+}
+BENCHMARK(BM_GarageFrameRaceMenuOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+} // namespace

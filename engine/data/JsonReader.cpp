@@ -228,6 +228,11 @@ double JsonEntry::NumberOr(std::string_view field, double fallback, Range range)
 
 std::optional<std::string> JsonEntry::OneOf(std::string_view field,
                                             std::initializer_list<std::string_view> accepted) const {
+    return OneOf(field, std::span<const std::string_view>(accepted.begin(), accepted.size()));
+}
+
+std::optional<std::string> JsonEntry::OneOf(std::string_view field,
+                                            std::span<const std::string_view> accepted) const {
     auto text = Text(field);
     if (!text) return std::nullopt;
     for (auto a : accepted)

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,8 @@ class JsonEntry {
     // One of the listed texts (for enums); the error lists the accepted ones.
     std::optional<std::string> OneOf(std::string_view field,
                                      std::initializer_list<std::string_view> accepted) const;
+    std::optional<std::string> OneOf(std::string_view field,
+                                     std::span<const std::string_view> accepted) const;
 
     // A child entry: required object or list. nullopt (reported) when missing or of the wrong kind.
     std::optional<JsonEntry> Object(std::string_view field) const;

@@ -53,7 +53,8 @@ struct VideoWatched {
 };
 inline engine::Signal<const VideoWatched&> videoWatched;
 
-// A submenu came up over the garage, by its object's name. The submenu system emits it.
+// A submenu is opening over the garage, by its type's name ("RACES"). The submenu navigator emits it
+// at every opening, before the menus switch.
 struct SubmenuOpened {
     std::string name;
 };

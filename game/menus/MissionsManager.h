@@ -4,6 +4,7 @@
 // prizes answer when they exist; until then a counted event goes nowhere.
 
 #include "engine/core/Seams.h"
+#include "game/menus/MenuShells.h"
 
 namespace pitlane::menus {
 
@@ -23,8 +24,10 @@ constexpr const char* MissionTypeName(MissionType type) {
     return "?";
 }
 
-class MissionsManager {
+class MissionsManager : public SubmenuShell {
   public:
+    const char* TypeName() const override { return "MissionsManager"; }
+
     static inline engine::Hook<void(MissionType missionType, int level)> incrementMission{
         [](MissionType, int) {}};
 

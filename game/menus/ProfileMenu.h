@@ -4,11 +4,14 @@
 // it is created, so a stored "lapCoinsOn" of 0 already turns the lap-coin icons off.
 
 #include "engine/core/Seams.h"
+#include "game/menus/MenuShells.h"
 
 namespace pitlane::menus {
 
-class ProfileMenu {
+class ProfileMenu : public SubmenuShell {
   public:
+    const char* TypeName() const override { return "ProfileMenu"; }
+
     // Idle hints shown (read by the hints).
     static inline engine::ProcessStatic<bool> hintsOn{true};
     // Lap coins fly in as icons with sound; off, they are credited at once without effects.

@@ -4,6 +4,7 @@
 // "5xTime", refreshed once per second) fills them in when it is built. Until then no boost runs.
 
 #include "engine/core/Seams.h"
+#include "game/menus/MenuShells.h"
 
 namespace pitlane::menus {
 
@@ -14,8 +15,13 @@ struct BoostStates {
     bool in5xTime = false;
 };
 
-class SpeedBoostMenu {
+class SpeedBoostMenu : public SubmenuShell {
   public:
+    const char* TypeName() const override { return "SpeedBoostMenu"; }
+
+    // A new boost was unlocked since the menu was last seen: dismissing the menu plays the HUD badge.
+    static inline engine::ProcessStatic<bool> newBoost{false};
+
     // A speed boost runs: lap payments count twice.
     static bool InBoostTime() { return _states->inBoostTime; }
     // An earnings multiplier runs: lap payments count five times.

@@ -14,6 +14,10 @@ class XPManager {
     // Adds experience; doNotLevelUp keeps the level-up menu from opening (a first unlock shows the
     // new-car reveal instead). False, with nothing done, while no experience system answers.
     static bool GotXP(int amount, bool doNotLevelUp) { return gotXP(amount, doNotLevelUp); }
+
+    // The player's experience level; 0 while no experience system answers.
+    static inline engine::Hook<int()> currentLevel{[] { return 0; }};
+    static int GetCurrentLevel() { return currentLevel(); }
 };
 
 } // namespace pitlane::menus

@@ -44,6 +44,7 @@
 #include "game/garage/TrashCan.h"
 #include "game/menus/CurrencyBar.h"
 #include "game/scenes/GameScenes.h"
+#include "game/scenes/GarageMenus.h"
 #include "game/scenes/Scenery.h"
 #include "game/track/RaceTrack.h"
 #include "game/track/TrackCamera.h"
@@ -580,6 +581,9 @@ void BuildGarageScene(const Scene&) {
 
     auto* mergeArea = board->gameObject()->AddComponent<garage::MergeArea>();
     mergeArea->cursor = cursor;
+
+    BuildGarageMenus(root->transform(), canvasRoot,
+                     trackArea->gameObject()->GetComponent<garage::RaceArea>()->challengeBtn.Get());
 }
 
 } // namespace pitlane::game

@@ -143,15 +143,11 @@ TEST_F(BoardQueriesTest, NewSpacesFlash) {
 }
 
 TEST_F(BoardQueriesTest, TheVipTileOpensTheVipMenu) {
-    class Navigator : public engine::Component {
-      public:
-        int opened = 0;
-    };
-    auto* navigator = recorder->gameObject()->AddComponent<Navigator>();
-    menus::Submenus::openVipMenu.Set(navigator, [navigator] { ++navigator->opened; });
     StartGarage();
+    ASSERT_NE(menus::Submenus::Instance(), nullptr);
     Tap(Centre("Garage/Canvas/Board/Layout4/VIP"));
-    EXPECT_EQ(navigator->opened, 1);
+    EXPECT_EQ(menus::Submenus::Instance()->CurrentSubmenu(), menus::SubmenuType::VIP);
+    EXPECT_TRUE(menus::Submenus::SubMenuOpen());
     EXPECT_FALSE(board->isDragging) << "the tile is not a space";
 }
 
