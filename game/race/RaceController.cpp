@@ -20,6 +20,7 @@
 #include "game/race/RaceData.h"
 #include "game/race/RacePresentation.h"
 #include "game/services/AdController.h"
+#include "game/services/CustomEvent.h"
 #include "game/startup/LoadingScreen.h"
 
 #include <algorithm>
@@ -123,6 +124,15 @@ void RaceController::SetTutorialParameters() {
     p.difficulty = 0.5f;
     p.reverseTrack = false;
 }
+
+namespace {
+// A tracking event by its constant's name: to the listeners, and its text to the publisher SDK.
+void Track(const std::string& constant) {
+    RaceController::trackingEvent.Emit(constant);
+    const char* text = services::CustomEvent::TextOf(constant);
+    services::AdController::UserCustomEvent(text ? text : constant);
+}
+} // namespace
 
 std::string RaceController::TrackingEventName(RaceType type, int eventID, bool won, bool boost) {
     std::string number;
@@ -689,7 +699,7 @@ void RaceController::ShowEndRaceDialog(bool won, int place) {
     SetShown(endRaceDialog, true);
     _dialogOpen = true;
     const std::string event = TrackingEventName(p.raceType, p.eventID, won, p.boost);
-    if (!event.empty()) trackingEvent.Emit(event);
+    if (!event.empty()) Track(event);
     // The three result keys are written together, so nothing of an earlier race is paid again.
     const bool firstPlace = won && place == 1;
     game::ZeltPlayerPrefs::SetInt(game::keys::WON_RACE_EVENT_INDX, won ? p.raceEventIndx : -1);
@@ -768,7 +778,7 @@ void RaceController::RetryRace() {
 
 void RaceController::RetryWithBoost() {
     if (_boostVideoPending || _leaving) return;
-    trackingEvent.Emit("MATCH_REVIVE");
+    Track("MATCH_REVIVE");
     StopMusic();
     // With no video ready the request does nothing and nothing would ever answer it.
     if (!AdController::IsRewardedVideoAvailable()) return;
@@ -820,7 +830,7 @@ void RaceController::WatchedRewardedAd() {
     if (doubleButton) doubleButton->gameObject()->SetActive(false);
     game::ZeltPlayerPrefs::SetBool(game::keys::DOUBLE_RACE_REWARD, true);
     Trigger(endRaceAnim, "Double");
-    trackingEvent.Emit("DOUBLE_SETTLEMENT");
+    Track("DOUBLE_SETTLEMENT");
 }
 
 void RaceController::DoubleRewardText(int rewardNum) {
