@@ -19,6 +19,7 @@
 #include "game/menus/Submenus.h"
 #include "game/race/RaceEvent.h"
 #include "game/race/RaceRewardPopup.h"
+#include "game/race/Racer.h"
 #include "game/startup/LoadingScreen.h"
 
 #include <algorithm>
@@ -43,7 +44,6 @@ Color ColorOf(const std::string& hex) {
 
 Hook<bool()> RaceMenu::aggressiveContent([] { return false; });
 Hook<bool()> RaceMenu::canRaceBosses([] { return true; });
-Hook<float(int)> RaceMenu::displaySpeed([](int) { return 0.0f; });
 Hook<void(const RaceLaunch&)> RaceMenu::setRaceParameters([](const RaceLaunch& launch) {
     *g_lastLaunch = launch;
 });
@@ -279,7 +279,7 @@ void RaceMenu::UpdateUI() {
         speed->SetColor(ColorOf(pick(carColors, player)));
         if (speed->transform()->childCount() > 0)
             if (Text* label = speed->transform()->GetChild(0)->gameObject()->GetComponent<Text>()) {
-                label->SetText(std::to_string(static_cast<int>(displaySpeed(std::max(0, player)))) + "km/h");
+                label->SetText(std::to_string(static_cast<int>(Racer::CalaSpeed(std::max(0, player)))) + "km/h");
                 label->SetColor(ColorOf(pick(carSpeedColors, player)));
             }
     }

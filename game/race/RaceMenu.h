@@ -66,8 +66,6 @@ class RaceMenu : public engine::Component {
     static engine::Hook<bool()> aggressiveContent;
     // The onboarding's gate for boss races (true until the onboarding answers).
     static engine::Hook<bool()> canRaceBosses;
-    // The speed the player's car line shows for a car level (the race's speedometer answers).
-    static engine::Hook<float(int)> displaySpeed;
     // The race hand-over: writes the race scene's parameters. Until the race registers, the last
     // launch is kept in lastLaunch().
     static engine::Hook<void(const RaceLaunch&)> setRaceParameters;
