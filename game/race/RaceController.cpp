@@ -621,41 +621,11 @@ void RaceController::SetSpeedoAndTach(Racer& racer) {
 // ---- swipes ----
 
 float RaceController::swipeThreshold() {
-    if (_swipeThreshold < 0) {
-        const float dpi = engine::Screen::dpi();
-        _swipeThreshold = std::max(dpi > 0 ? dpi * swipeInches : 0.0f, minSwipePixels);
-        game::Util::LogFormat("Swipe threshold is {0} pixels", _swipeThreshold);
-    }
-    return _swipeThreshold;
+    return _swipes.swipeThreshold();
 }
 
 void RaceController::ProcessInput() {
-    if (engine::Input::GetMouseButtonDown(0)) {
-        if (!_swiping) OnSwipeStart();
-    } else if (!engine::Input::GetMouseButtonUp(0)) {
-        if (_swiping) TrySwipe();
-    } else {
-        OnSwipeEnd();
-    }
-}
-
-void RaceController::OnSwipeStart() {
-    const engine::Vector3 p = engine::Input::mousePosition();
-    _swipeStartPos = engine::Vector2(p.x, p.y);
-    _swiping = true;
-}
-
-void RaceController::TrySwipe() {
-    const engine::Vector3 p = engine::Input::mousePosition();
-    _swipePos = engine::Vector2(p.x, p.y);
-    const float dx = _swipePos.x - _swipeStartPos.x;
-    if (std::abs(dx) < swipeThreshold()) return;
-    if (myRacer) myRacer->SwitchLanes(dx > 0);
-    _swiping = false;
-}
-
-void RaceController::OnSwipeEnd() {
-    _swiping = false;
+    if (const int side = _swipes.ProcessInput(); side != 0 && myRacer) myRacer->SwitchLanes(side > 0);
 }
 
 // ---- the end ----

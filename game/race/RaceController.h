@@ -12,6 +12,7 @@
 #include "engine/ui/Ui.h"
 #include "game/race/RaceTypes.h"
 #include "game/race/Racer.h"
+#include "game/race/SwipeInput.h"
 #include "game/track/RaceTrack.h"
 
 #include <string>
@@ -54,8 +55,6 @@ class RaceController : public engine::Component {
   public:
     static constexpr float raceStartDelay = 5.0f;
     static constexpr float raceDeadTime = 1.5f;
-    static constexpr float swipeInches = 0.375f;
-    static constexpr float minSwipePixels = 24.0f;
     static constexpr float opponentPace = 0.94f;
     static constexpr int FILLER_CARS = 10;
     static constexpr int OPPONENT_INDEX = 7;
@@ -140,11 +139,8 @@ class RaceController : public engine::Component {
     void GetNextRacers(const Racer* r, std::array<engine::Ref<Racer>, Racer::LANE_COUNT>& nextRacers) const;
     float swipeThreshold();
 
-    // Swipes.
+    // Swipes: one lane change per swipe.
     void ProcessInput();
-    void OnSwipeStart();
-    void TrySwipe();
-    void OnSwipeEnd();
 
     // The end.
     engine::Routine EndRace(bool won, int place);
@@ -203,9 +199,7 @@ class RaceController : public engine::Component {
     int _place = 0;
     float _nextRacersSort = 0;
     float _debugStartTime = 0;
-    bool _swiping = false;
-    engine::Vector2 _swipeStartPos{0, 0}, _swipePos{0, 0};
-    float _swipeThreshold = -1;
+    SwipeInput _swipes;
     std::vector<int> _lanePool;
     bool _doubleVideoPending = false;
     bool _boostVideoPending = false;

@@ -172,40 +172,15 @@ void RaceTutorialController::TapToContinue() {
 }
 
 float RaceTutorialController::swipeThreshold() {
-    if (_swipeThreshold < 0) {
-        const float dpi = engine::Screen::dpi();
-        _swipeThreshold = std::max(dpi > 0 ? dpi * swipeInches : 0.0f, minSwipePixels);
-        game::Util::LogFormat("Swipe threshold is {0} pixels", _swipeThreshold);
-    }
-    return _swipeThreshold;
+    return _swipes.swipeThreshold();
 }
 
 void RaceTutorialController::ProcessInput() {
-    if (engine::Input::GetMouseButtonDown(0)) {
-        if (!_swiping) OnSwipeStart();
-    } else if (!engine::Input::GetMouseButtonUp(0)) {
-        if (_swiping) TrySwipe();
-    } else {
-        OnSwipeEnd();
-    }
-}
-
-void RaceTutorialController::OnSwipeStart() {
-    const engine::Vector3 p = engine::Input::mousePosition();
-    _swipeStartPos = engine::Vector2(p.x, p.y);
-    _swiping = true;
-}
-
-void RaceTutorialController::TrySwipe() {
-    const engine::Vector3 p = engine::Input::mousePosition();
-    _swipePos = engine::Vector2(p.x, p.y);
-    const float dx = _swipePos.x - _swipeStartPos.x;
-    if (std::abs(dx) < swipeThreshold()) return;
-    _swiping = false;
-    if (dx > 0) {
+    const int side = _swipes.ProcessInput();
+    if (side > 0) {
         ProcessInputStep(Step::DODGE_CAR_1);
         ProcessInputStep(Step::DODGE_CAR_2);
-    } else {
+    } else if (side < 0) {
         ProcessInputStep(Step::DRAFT_BOOST);
     }
 }

@@ -7,6 +7,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/Audio.h"
+#include "game/race/SwipeInput.h"
 #include "game/track/Car.h"
 
 #include <vector>
@@ -26,8 +27,6 @@ class RaceTutorialController : public engine::Component {
 
     static constexpr float _carSpeedMin = 0, _carSpeedMax = 10;
     static constexpr float _enginePitchMin = 0.5f, _enginePitchMax = 0.8f;
-    static constexpr float swipeInches = 0.375f;
-    static constexpr float minSwipePixels = 24;
     static constexpr float INPUT_GUARD_SECONDS = 0.2f;
     static constexpr int RACE_SCENE = 2;
 
@@ -76,12 +75,9 @@ class RaceTutorialController : public engine::Component {
     void OnStartTutorialPressed() { ProcessInputStep(E_INPUT_STEP::PRESS_START); }
     void OnDismissDraftInfoPressed() { ProcessInputStep(E_INPUT_STEP::DRAFT_BOOST_INFO); }
 
-    // Swipes, as in the race.
+    // Swipes, read as in the race: right dodges, left uses the boost.
     float swipeThreshold();
     void ProcessInput();
-    void OnSwipeStart();
-    void TrySwipe();
-    void OnSwipeEnd() { _swiping = false; }
 
     bool finished() const { return _finished; }
     bool muted() const { return _muted; }
@@ -102,9 +98,7 @@ class RaceTutorialController : public engine::Component {
     bool _muted = true;
     bool _endAudio = false;
     bool _finished = false;
-    bool _swiping = false;
-    engine::Vector2 _swipeStartPos{0, 0}, _swipePos{0, 0};
-    float _swipeThreshold = -1;
+    SwipeInput _swipes;
 };
 
 } // namespace pitlane::race

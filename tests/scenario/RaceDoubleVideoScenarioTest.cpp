@@ -7,11 +7,10 @@
 #include "game/race/RaceController.h"
 #include "game/ui/UiKit.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
-#include <vector>
+#include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace pitlane::game::test {
 namespace {
@@ -80,7 +79,8 @@ Outcome PlayDoubleVideo(const std::string& name, bool closeEarly) {
     // The stored values as the runner's expect lines read them.
     auto stored = [&host](const std::string& key) {
         const auto value = host.Lookup(key);
-        return value ? (value->is_string() ? value->get<std::string>() : value->dump()) : std::string("missing");
+        return value ? (value->is_string() ? value->get<std::string>() : value->dump())
+                     : std::string("missing");
     };
     outcome.doubleRaceReward = stored("doubleRaceReward");
     outcome.wonRaceEventIndx = stored("wonRaceEventIndx");
@@ -95,7 +95,8 @@ TEST(RaceDoubleVideoScenario, OnlyAVideoWatchedToTheEndDoublesTheReward) {
     EXPECT_TRUE(watched.won);
     EXPECT_EQ(watched.wonRaceEventIndx, "1");
     EXPECT_EQ(watched.doubleRaceReward, "1");
-    EXPECT_EQ(watched.tracked, (std::vector<std::string>{"NO4_no_resurrection_success", "Double_settlement"}));
+    EXPECT_EQ(watched.tracked,
+              (std::vector<std::string>{"NO4_no_resurrection_success", "Double_settlement"}));
 
     const Outcome closed = PlayDoubleVideo("closed", true);
     EXPECT_TRUE(closed.won);
