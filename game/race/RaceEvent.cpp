@@ -90,9 +90,10 @@ void RaceEvent::LoadInfo() {
         raceEventRolloverTime = ZeltPlayerPrefs::GetTime(keys::RACE_TIME(raceEventId), now.AddHours(-1));
         if (info.hardRace && raceEventRolloverTime < now) raceEventRolloverTime = DateTime::MinValue();
         info.carLevel = ZeltPlayerPrefs::GetInt(keys::RACE_EVENT_CAR_LEVEL(raceEventId), 0);
-        info.difficulty = static_cast<float>(ZeltPlayerPrefs::GetDouble(keys::RACE_EVENT_DIFFICULTY(raceEventId), 0));
-        info.reverse =
-            ZeltPlayerPrefs::GetBool(keys::RACE_EVENT_REVERSE(raceEventId), game::Util::Random().Range(0, 2) == 0);
+        info.difficulty =
+            static_cast<float>(ZeltPlayerPrefs::GetDouble(keys::RACE_EVENT_DIFFICULTY(raceEventId), 0));
+        info.reverse = ZeltPlayerPrefs::GetBool(keys::RACE_EVENT_REVERSE(raceEventId),
+                                                game::Util::Random().Range(0, 2) == 0);
     }
     info.difficulty = std::min(LOADED_DIFFICULTY_CAP, info.difficulty);
     if (const garage::MergeableObjectFactory* factory = garage::MergeableObjectFactory::Instance())

@@ -279,7 +279,8 @@ void RaceMenu::UpdateUI() {
         speed->SetColor(ColorOf(pick(carColors, player)));
         if (speed->transform()->childCount() > 0)
             if (Text* label = speed->transform()->GetChild(0)->gameObject()->GetComponent<Text>()) {
-                label->SetText(std::to_string(static_cast<int>(Racer::CalaSpeed(std::max(0, player)))) + "km/h");
+                label->SetText(std::to_string(static_cast<int>(Racer::CalaSpeed(std::max(0, player)))) +
+                               "km/h");
                 label->SetColor(ColorOf(pick(carSpeedColors, player)));
             }
     }
