@@ -2,6 +2,8 @@
 // SIGINT and SIGTERM quit (and so save) the way closing the window does, and the runner's clock never
 // falls behind the stored "lastEarnTime".
 
+#include "tests/e2e/RunnerLaunch.h"
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,16 +20,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using namespace pitlane::e2e;
+
 // 1 Jan 2026 12:00:00, where a fresh runner data folder starts its clock.
 constexpr long long CLOCK_START_TICKS = 639028656000000000LL;
 constexpr long long TICKS_PER_SECOND = 10000000LL;
-
-fs::path FreshDir(const std::string& name) {
-    fs::path dir = fs::path(PITLANE_TEST_TMP) / "e2e" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 pid_t StartRunner(const std::vector<std::string>& args) {
     pid_t child = fork();
@@ -65,11 +62,6 @@ bool WaitForSaveAt(const fs::path& dir, double seconds, pid_t child) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return false;
-}
-
-nlohmann::json ReadJson(const fs::path& file) {
-    std::ifstream in(file);
-    return nlohmann::json::parse(in, nullptr, false);
 }
 
 // The clock text "01/01/2026 12:MM:SS" as seconds past noon.

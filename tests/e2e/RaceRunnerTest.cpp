@@ -1,6 +1,8 @@
 // The runner's --race option: a free race opened straight after start-up, raced to its end dialog, the
 // same race replayed from the same seed and swipes, and bad values refused.
 
+#include "tests/e2e/RunnerLaunch.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,35 +14,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path FreshDir(const std::string& name) {
-    fs::path dir = fs::path(PITLANE_TEST_TMP) / "e2e" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-int RunRunner(const std::string& args, const fs::path& errors) {
-    std::string cmd = std::string("'") + PITLANE_HEADLESS_BIN + "' --quiet " + args + " >/dev/null 2>'" +
-                      errors.string() + "'";
-    int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-nlohmann::json ReadJson(const fs::path& file) {
-    std::ifstream in(file);
-    return nlohmann::json::parse(in, nullptr, false);
-}
+using namespace pitlane::e2e;
 
 TEST(RaceRunnerTest, TwelveCarsRaceWithoutInputToTheEndDialog) {
     fs::path dir = FreshDir("race_plain");
-    ASSERT_EQ(RunRunner("--data-dir '" + dir.string() + "' --race 12,12 --seconds 110 --dump '" +
-                            (dir / "d.json").string() + "'",
-                        dir / "err.txt"),
+    ASSERT_EQ(RunRunnerKeepingErrors("--data-dir '" + dir.string() + "' --race 12,12 --seconds 110 --dump '" +
+                                         (dir / "d.json").string() + "'",
+                                     dir / "err.txt"),
               0)
         << ReadText(dir / "err.txt");
     const nlohmann::json d = ReadJson(dir / "d.json");
@@ -73,11 +53,11 @@ TEST(RaceRunnerTest, TheSameSeedAndSwipesReplayTheSameRace) {
     }
     for (const char* run : {"a", "b"}) {
         fs::create_directories(work / run);
-        ASSERT_EQ(RunRunner("--data-dir '" + (work / run).string() +
-                                "' --race 20,22,5 --seed 9 --seconds 30 --script '" +
-                                (work / "script.txt").string() + "' --dump '" +
-                                (work / run / "d.json").string() + "'",
-                            work / "err.txt"),
+        ASSERT_EQ(RunRunnerKeepingErrors("--data-dir '" + (work / run).string() +
+                                             "' --race 20,22,5 --seed 9 --seconds 30 --script '" +
+                                             (work / "script.txt").string() + "' --dump '" +
+                                             (work / run / "d.json").string() + "'",
+                                         work / "err.txt"),
                   0);
     }
     nlohmann::json a = ReadJson(work / "a" / "d.json");
@@ -92,11 +72,11 @@ TEST(RaceRunnerTest, TheSameSeedAndSwipesReplayTheSameRace) {
         }
     // A different seed lines the grid up differently.
     fs::create_directories(work / "c");
-    ASSERT_EQ(RunRunner("--data-dir '" + (work / "c").string() +
-                            "' --race 20,22,5 --seed 10 --seconds 30 --script '" +
-                            (work / "script.txt").string() + "' --dump '" + (work / "c" / "d.json").string() +
-                            "'",
-                        work / "err.txt"),
+    ASSERT_EQ(RunRunnerKeepingErrors("--data-dir '" + (work / "c").string() +
+                                         "' --race 20,22,5 --seed 10 --seconds 30 --script '" +
+                                         (work / "script.txt").string() + "' --dump '" +
+                                         (work / "c" / "d.json").string() + "'",
+                                     work / "err.txt"),
               0);
     EXPECT_NE(ReadJson(work / "c" / "d.json")["game"]["race"], a["game"]["race"]);
 }
@@ -107,9 +87,10 @@ TEST(RaceRunnerTest, ASwipeScriptChangesLanes) {
         std::ofstream script(dir / "script.txt");
         script << "at 8 swipe right\nat 9 swipe right\n";
     }
-    ASSERT_EQ(RunRunner("--data-dir '" + dir.string() + "' --race 12,12 --seconds 10 --script '" +
-                            (dir / "script.txt").string() + "' --dump '" + (dir / "d.json").string() + "'",
-                        dir / "err.txt"),
+    ASSERT_EQ(RunRunnerKeepingErrors(
+                  "--data-dir '" + dir.string() + "' --race 12,12 --seconds 10 --script '" +
+                      (dir / "script.txt").string() + "' --dump '" + (dir / "d.json").string() + "'",
+                  dir / "err.txt"),
               0);
     const nlohmann::json dump = ReadJson(dir / "d.json");
     for (const auto& r : dump["game"]["race"]["racers"])
@@ -128,9 +109,10 @@ TEST(RaceRunnerTest, BadRaceValuesAreRefusedWithAClearMessage) {
                  {"-1,2", "outside the car levels"},    {"12,12,3", "not a race scene"},
                  {"12,12,10", "not a race scene"},      {"1,2,3,4", "PLAYER_LEVEL"}};
     for (const auto& c : cases) {
-        EXPECT_EQ(RunRunner("--data-dir '" + dir.string() + "' --seconds 1 --race '" + c.value + "'",
-                            dir / "err.txt"),
-                  2)
+        EXPECT_EQ(
+            RunRunnerKeepingErrors("--data-dir '" + dir.string() + "' --seconds 1 --race '" + c.value + "'",
+                                   dir / "err.txt"),
+            2)
             << c.value;
         EXPECT_NE(ReadText(dir / "err.txt").find(c.says), std::string::npos)
             << c.value << ": " << ReadText(dir / "err.txt");

@@ -2,6 +2,8 @@
 // command line run in a fresh folder. It must run without a script error and do what the README says:
 // open the two crates, merge their cars, lend the new car to the track and turn the camera.
 
+#include "tests/e2e/RunnerLaunch.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -16,14 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* RUNNER = "build/dev/app/headless/pitlane-headless";
+using namespace pitlane::e2e;
 
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+constexpr const char* RUNNER = "build/dev/app/headless/pitlane-headless";
 
 // The README's fenced blocks, each as its lines.
 std::vector<std::vector<std::string>> FencedBlocks(const std::string& text) {

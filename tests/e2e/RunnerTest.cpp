@@ -1,3 +1,5 @@
+#include "tests/e2e/RunnerLaunch.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,23 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path FreshDir(const std::string& name) {
-    fs::path dir = fs::path(PITLANE_TEST_TMP) / "e2e" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-int RunRunner(const std::string& args) {
-    std::string cmd = std::string("'") + PITLANE_HEADLESS_BIN + "' --quiet " + args + " >/dev/null 2>&1";
-    int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-nlohmann::json ReadJson(const fs::path& file) {
-    std::ifstream in(file);
-    return nlohmann::json::parse(in, nullptr, false);
-}
+using namespace pitlane::e2e;
 
 } // namespace
 
@@ -76,24 +62,7 @@ TEST(RunnerTest, BadArgumentsAndScriptsFailWithAnExitCode) {
               2);
 }
 
-namespace {
-
-// Runs the runner with its error output kept; returns the exit status.
-int RunRunnerKeepingErrors(const std::string& args, const fs::path& errors) {
-    std::string cmd = std::string("'") + PITLANE_HEADLESS_BIN + "' --quiet " + args + " >/dev/null 2>'" +
-                      errors.string() + "'";
-    int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST(RunnerTest, BadOptionsAreRefusedWithAClearLineAndStatus2) {
     fs::path dir = FreshDir("options");

@@ -1,6 +1,8 @@
 // The runner on the phone platform: a scripted session's analytics lines and the calls that reached the
 // stand-in publisher SDK, and the check of the video option.
 
+#include "tests/e2e/RunnerLaunch.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,18 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path FreshDir(const std::string& name) {
-    fs::path dir = fs::path(PITLANE_TEST_TMP) / "e2e" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-int RunRunner(const std::string& args) {
-    std::string cmd = std::string("'") + PITLANE_HEADLESS_BIN + "' --quiet " + args + " >/dev/null 2>&1";
-    int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using namespace pitlane::e2e;
 
 std::vector<nlohmann::json> ReadLines(const fs::path& file) {
     std::vector<nlohmann::json> out;

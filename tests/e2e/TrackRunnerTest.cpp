@@ -4,8 +4,9 @@
 
 #include "engine/math/Math.h"
 #include "game/garage/MergeableObject.h"
-#include "game/track/RaceTrack.h"
 #include "game/menus/CurrencyUI.h"
+#include "game/track/RaceTrack.h"
+#include "tests/e2e/RunnerLaunch.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -19,10 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-nlohmann::json ReadJson(const fs::path& file) {
-    std::ifstream in(file);
-    return nlohmann::json::parse(in, nullptr, false);
-}
+using namespace pitlane::e2e;
 
 const nlohmann::json& Drive(const nlohmann::json& dump) {
     return dump["game"]["board"]["track"]["drive"];
