@@ -85,7 +85,9 @@ void XPManager::Awake() {
         }
         if (StoredTotal() > maxXp) StoreTotal(maxXp);
     }
-    gotXP.Set(this, [this](int amount, bool doNotLevelUp) { return Grant(amount, doNotLevelUp); });
+    // A stand-in registered first (tests) keeps answering.
+    if (!gotXP.IsSet())
+        gotXP.Set(this, [this](int amount, bool doNotLevelUp) { return Grant(amount, doNotLevelUp); });
 }
 
 void XPManager::Start() {

@@ -43,6 +43,7 @@
 #include "game/garage/TrackCursor.h"
 #include "game/garage/TrashCan.h"
 #include "game/menus/CurrencyBar.h"
+#include "game/scenes/ExperienceWidgets.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/GarageMenus.h"
 #include "game/scenes/Scenery.h"
@@ -546,6 +547,7 @@ void BuildGarageScene(const Scene&) {
     RectTransform* trackArea = Widget("TrackArea", canvasRoot);
     AddImage(trackArea, palette::TRACK_TINT, true);
     BuildRaceArea(trackArea, trackParent);
+    BuildXPBadge(trackArea);
     // What the area is for, at its bottom edge.
     RectTransform* hint =
         ui::Placed("DropHint", trackArea, Vector2(0.5f, 0), Vector2(80, 36), Vector2(440, 56));
