@@ -48,6 +48,11 @@ class TutorialManager {
     static void DroppedOnElement(engine::GameObject* element) { droppedOnElement.Emit(element); }
     static void RecalledSpace(garage::MergeSpace* space) { spaceRecalled.Emit(space); }
     static void OpenedSpace(garage::MergeSpace* space) { spaceOpened.Emit(space); }
+
+    // ---- the level-up menu's check-in cue: the step machine moves on from its step before the
+    // check-in when it is there; nothing while no onboarding answers ----
+    static inline engine::Hook<void()> checkIn{[] {}};
+    static void CheckIn() { checkIn(); }
 };
 
 } // namespace pitlane::guidance

@@ -1,5 +1,6 @@
 #include "game/menus/LevelUpMenu.h"
 
+#include "engine/core/Time.h"
 #include "engine/math/Math.h"
 #include "engine/platform/Log.h"
 #include "game/core/SoundManager.h"
@@ -9,7 +10,9 @@
 #include "game/core/ZeltPlayerPrefs.h"
 #include "game/garage/MergeArea.h"
 #include "game/garage/RaceArea.h"
+#include "game/guidance/TutorialManager.h"
 #include "game/menus/CurrencyUI.h"
+#include "game/menus/Submenus.h"
 #include "game/menus/XPManager.h"
 #include "game/services/AdController.h"
 #include "game/services/CustomEvent.h"
@@ -43,6 +46,14 @@ bool LevelUpMenu::ShowNewSpace() {
 // ---- lifecycle ----
 
 void LevelUpMenu::Awake() {
+    PrepareRows();
+}
+
+// The menu may open before its object is active in the scene (the navigator shows its container
+// last), so the rows are made ready by whichever comes first.
+void LevelUpMenu::PrepareRows() {
+    if (_rowsReady) return;
+    _rowsReady = true;
     if (levelUpPrizes.empty()) levelUpPrizes = LevelTable::Shipped().levelUpPrizes;
     for (LevelUpPrize& row : levelUpPrizes)
         row.numCoins = engine::RoundMoney(row.numCoins * COIN_RISE);
@@ -50,59 +61,59 @@ void LevelUpMenu::Awake() {
     levelRacingSpots = LevelTable::RacingSpots(levelUpPrizes);
 }
 
-void LevelUpMenu::Start() {
-    anim = GetComponent<engine::Animator>();
+void LevelUpMenu::Update() {
+    if (_buttonsDue < 0 || engine::Time::timeAsDouble() < _buttonsDue) return;
+    _buttonsDue = -1;
+    if (engine::GameObject* row = Buttons.Get()) row->SetActive(true);
 }
 
-bool LevelUpMenu::IsOpen() const {
-    const engine::GameObject* panel = levelUpMenu.Get();
-    return panel && panel->activeInHierarchy();
+void LevelUpMenu::Start() {
+    if (!menuAnim) menuAnim = GetComponent<engine::Animator>();
+}
+
+void LevelUpMenu::UpdateRaceMenu() {
+    if (Submenus* submenus = Submenus::Instance()) submenus->UpdateRaceMenu();
+}
+
+void LevelUpMenu::Dismiss() {
+    if (Submenus* submenus = Submenus::Instance()) submenus->Dismiss();
 }
 
 // ---- opening ----
 
 void LevelUpMenu::Open(bool opening) {
-    engine::GameObject* panel = levelUpMenu.Get();
-    if (!opening) {
-        if (panel && panel->activeSelf()) panel->SetActive(false);
-        updateRaceMenu();
-        return;
-    }
-    if (panel) panel->SetActive(true);
+    if (opening && !menuAnim) menuAnim = GetComponent<engine::Animator>();
+    SubmenuShell::Open(opening);
+    UpdateRaceMenu();
+}
+
+void LevelUpMenu::OnOpened() {
+    PrepareRows();
     _prizeTaken = false;
     if (engine::GameObject* button = adButton.Get()) game::UITween::Snake(button);
     if (engine::GameObject* row = Buttons.Get()) {
         row->SetActive(false);
-        StartRoutine(ShowButtonsLater());
+        _buttonsDue = engine::Time::timeAsDouble() + BUTTONS_DELAY;
     }
     UpdateUI();
-    if (!anim) anim = GetComponent<engine::Animator>();
-    if (engine::Animator* animator = anim.Get()) animator->SetTrigger(OPEN_TRIGGER);
-
-    if (!levelParkingSpots.empty()) {
-        const int i = ClampRow(XPManager::GetCurrentLevel(), levelParkingSpots.size());
-        const int spaces = ZeltPlayerPrefs::GetInt(game::keys::NUM_SPACES, DEFAULT_SPACES);
-        const int capacity =
-            ZeltPlayerPrefs::GetInt(game::keys::TRACK_CAPACITY, garage::RaceArea::DEFAULT_CAPACITY);
-        Util::LogFormat("<color=green>Level {0} has {1} spaces</color>", i, levelParkingSpots[i]);
-        // Sizes only grow here: a save whose board or track is larger than its level gives (a level
-        // cut by the old-save cap, say) keeps them rather than losing spaces on a level-up.
-        if (levelParkingSpots[i] > spaces) {
-            _showNewSpace = true;
-            garage::MergeArea::SetLayout(levelParkingSpots[i]);
-        }
-        if (levelRacingSpots[i] > capacity)
-            ZeltPlayerPrefs::SetInt(game::keys::TRACK_CAPACITY, levelRacingSpots[i]);
+    if (levelParkingSpots.empty()) return;
+    const int i = ClampRow(XPManager::GetCurrentLevel(), levelParkingSpots.size());
+    const int spaces = ZeltPlayerPrefs::GetInt(game::keys::NUM_SPACES, DEFAULT_SPACES);
+    const int capacity =
+        ZeltPlayerPrefs::GetInt(game::keys::TRACK_CAPACITY, garage::RaceArea::DEFAULT_CAPACITY);
+    Util::LogFormat("<color=green>Level {0} has {1} spaces</color>", i, levelParkingSpots[i]);
+    // Sizes only grow here: a save whose board or track is larger than its level gives (a level cut
+    // by the old-save cap, say) keeps them rather than losing spaces on a level-up.
+    if (levelParkingSpots[i] > spaces) {
+        _showNewSpace = true;
+        garage::MergeArea::SetLayout(levelParkingSpots[i]);
     }
-    updateRaceMenu();
-}
-
-engine::Routine LevelUpMenu::ShowButtonsLater() {
-    co_await engine::Wait::Seconds(BUTTONS_DELAY);
-    if (engine::GameObject* row = Buttons.Get()) row->SetActive(true);
+    if (levelRacingSpots[i] > capacity)
+        ZeltPlayerPrefs::SetInt(game::keys::TRACK_CAPACITY, levelRacingSpots[i]);
 }
 
 void LevelUpMenu::UpdateUI() {
+    PrepareRows();
     if (levelUpPrizes.empty()) return;
     const int level = XPManager::GetCurrentLevel();
     const int k = ClampRow(level - 1, levelUpPrizes.size());
@@ -132,9 +143,9 @@ void LevelUpMenu::DoLevelUp() {
     game::SoundManager::PlaySound2D(game::GameSound::ButtonPress, 1);
     TakePrize(prize->numGems);
     TutorialCheck();
-    updateRaceMenu();
-    if (engine::GameObject* panel = levelUpMenu.Get()) panel->SetActive(false);
-    dismiss();
+    UpdateRaceMenu();
+    if (engine::GameObject* panel = ui.Get()) panel->SetActive(false);
+    Dismiss();
 }
 
 void LevelUpMenu::WatchDoubleLevelUp() {
@@ -147,9 +158,9 @@ void LevelUpMenu::WatchDoubleLevelUp() {
         game::SoundManager::PlaySound2D(game::GameSound::ButtonPress, 1);
         menu->TakePrize(menu->prize->numGems + VIDEO_EXTRA_GEMS);
         AdController::UserCustomEvent(services::CustomEvent::UPGRADE_RACER);
-        updateRaceMenu();
-        if (engine::GameObject* panel = menu->levelUpMenu.Get()) panel->SetActive(false);
-        dismiss();
+        UpdateRaceMenu();
+        if (engine::GameObject* panel = menu->ui.Get()) panel->SetActive(false);
+        Dismiss();
     });
     TutorialCheck();
 }
@@ -168,7 +179,7 @@ void LevelUpMenu::GrowBoardAndTrack() {
 }
 
 void LevelUpMenu::TutorialCheck() {
-    if (XPManager::GetCurrentLevel() > CHECK_IN_CUE_LEVEL) checkIn();
+    if (XPManager::GetCurrentLevel() > CHECK_IN_CUE_LEVEL) guidance::TutorialManager::CheckIn();
 }
 
 // ---- animation events ----
@@ -192,7 +203,7 @@ void LevelUpMenu::PlayLevelUpSound() {
 }
 
 void LevelUpMenu::Describe(nlohmann::ordered_json& out) const {
-    out["open"] = IsOpen();
+    SubmenuShell::Describe(out);
     out["level"] = previousLevel;
     out["gems"] = prize ? prize->numGems : 0;
     out["coins"] = shownCoins;

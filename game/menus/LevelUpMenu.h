@@ -7,14 +7,11 @@
 // Past the prize table the last row stands in: its coins double with every level beyond, and its gems
 // alternate 0 and 1 (first level beyond 0), which is also what the level-up pays there.
 
-#include "engine/anim/Animator.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Routine.h"
 #include "engine/core/Seams.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/menus/LevelTable.h"
+#include "game/menus/MenuShells.h"
 
 #include <vector>
 
@@ -24,9 +21,10 @@ class RaceArea;
 
 namespace pitlane::menus {
 
-class LevelUpMenu : public engine::Component {
+// The shell's panel (ui) is the menu object; its animator (menuAnim) is the menu's own, taken from the
+// menu's object when it starts if the scene gives none.
+class LevelUpMenu : public SubmenuShell {
   public:
-    static constexpr const char* OPEN_TRIGGER = "Open";
     static constexpr int LEVEL_UP_GEMS = 5;
     static constexpr int VIDEO_EXTRA_GEMS = 20;
     static constexpr float COIN_RISE = 1.1f;
@@ -40,7 +38,6 @@ class LevelUpMenu : public engine::Component {
 
     // ---- scene data ----
     engine::Ref<engine::GameObject> adButton;
-    engine::Ref<engine::GameObject> levelUpMenu;
     engine::Ref<engine::GameObject> Buttons;
     std::vector<LevelUpPrize> levelUpPrizes; // empty: the shipped rows
     engine::Ref<engine::Text> newLevel;
@@ -56,7 +53,6 @@ class LevelUpMenu : public engine::Component {
 
     // ---- state ----
     int previousLevel = 0;
-    engine::Ref<engine::Animator> anim;
     std::vector<int> levelParkingSpots;
     std::vector<int> levelRacingSpots;
     // The row shown (changed in place as it is filled).
@@ -64,19 +60,15 @@ class LevelUpMenu : public engine::Component {
     // The coin figure shown.
     double shownCoins = 0;
 
-    // The onboarding's check-in cue: moves it on from its step before the check-in, when it is there.
-    static inline engine::Hook<void()> checkIn{[] {}};
-    // The navigator's race-slot refresh and its dismissal of the menu; nothing without a navigator.
-    static inline engine::Hook<void()> updateRaceMenu{[] {}};
-    static inline engine::Hook<void()> dismiss{[] {}};
-
     // One-shot: true once after an opening changed the stored board size.
     static bool ShowNewSpace();
 
     void Awake() override;
     void Start() override;
-    void Open(bool opening);
-    bool IsOpen() const;
+    // Shows the buttons once their delay is over.
+    void Update() override;
+    // Both ways it ends with the navigator's race-slot refresh.
+    void Open(bool opening) override;
     void UpdateUI();
     void DoLevelUp();
     void WatchDoubleLevelUp();
@@ -86,15 +78,24 @@ class LevelUpMenu : public engine::Component {
     void PlayMenuSlide();
     void PlayLevelUpSound();
 
+  protected:
+    void OnOpened() override;
+
   private:
     // The prize paid and the menu closed: both buttons and a late video answer pay once.
     void TakePrize(double gems);
     void GrowBoardAndTrack();
     void TutorialCheck();
-    engine::Routine ShowButtonsLater();
+    // The race-slot refresh, and the navigator's dismissal once the prize is taken.
+    static void UpdateRaceMenu();
+    static void Dismiss();
+    // Coins raised by a tenth, the board and track sizes per row; once.
+    void PrepareRows();
 
     static inline engine::ProcessStatic<bool> _showNewSpace{false};
     bool _prizeTaken = true;
+    bool _rowsReady = false;
+    double _buttonsDue = -1; // game time at which the buttons show; -1: shown or not due
 };
 
 } // namespace pitlane::menus

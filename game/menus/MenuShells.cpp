@@ -29,19 +29,6 @@ void SubmenuShell::Describe(nlohmann::ordered_json& out) const {
     out["timesOpened"] = _timesOpened;
 }
 
-// ---- LevelUpMenu ----
-
-void LevelUpMenu::Open(bool opening) {
-    SubmenuShell::Open(opening);
-    if (Submenus* submenus = Submenus::Instance()) submenus->UpdateRaceMenu();
-}
-
-bool LevelUpMenu::ShowNewSpace() {
-    const bool show = _showNewSpace;
-    _showNewSpace = false;
-    return show;
-}
-
 // ---- MenuSlide ----
 
 void MenuSlide::OnEnable() {

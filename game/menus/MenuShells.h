@@ -2,7 +2,7 @@
 // The garage's full-screen menus as the submenu navigator switches them: every one answers
 // Open(bool opening), shows its panel and runs its opening work when true, hides the panel when
 // false (cheap and safe to repeat, since every menu change calls it on all of them). The menus that
-// later work fills in (boosts, leaderboard, prize wheel, check-in, level-up, new-car reveal, store)
+// later work fills in (boosts, leaderboard, prize wheel, check-in, new-car reveal, store)
 // are shells over this base for now; the exit menu and the menu-slide relay are complete.
 
 #include "engine/anim/Animator.h"
@@ -80,20 +80,6 @@ class StoreMenu : public SubmenuShell {
 class NewCarMenu : public SubmenuShell {
   public:
     const char* TypeName() const override { return "NewCarMenu"; }
-};
-
-// The level-up menu. Its Open ends, in both directions, with the race board's refresh, so every menu
-// change regenerates the race slots.
-class LevelUpMenu : public SubmenuShell {
-  public:
-    const char* TypeName() const override { return "LevelUpMenu"; }
-    void Open(bool opening) override;
-    // True once after a level-up changed the board size; reading resets it.
-    bool ShowNewSpace();
-    void SetShowNewSpace() { _showNewSpace = true; }
-
-  private:
-    bool _showNewSpace = false;
 };
 
 // Relay of a sliding menu panel's animation events, and its button row shown 3 s after the panel.

@@ -33,19 +33,7 @@ void ProfileMenu::Awake() {
 
 void ProfileMenu::Open(bool opening) {
     ReadSwitches();
-    engine::GameObject* panel = profileMenuUI.Get();
-    if (!opening) {
-        if (panel && panel->activeSelf()) panel->SetActive(false);
-        return;
-    }
-    if (panel) panel->SetActive(true);
-    UpdateUI();
-    if (engine::Animator* anim = menuAnim.Get()) anim->SetTrigger(OPEN_TRIGGER);
-}
-
-bool ProfileMenu::IsOpen() const {
-    const engine::GameObject* panel = profileMenuUI.Get();
-    return panel && panel->activeInHierarchy();
+    SubmenuShell::Open(opening);
 }
 
 void ProfileMenu::UpdateUI() {
@@ -94,7 +82,7 @@ void ProfileMenu::PlayButtonSound() {
 }
 
 void ProfileMenu::Describe(nlohmann::ordered_json& out) const {
-    out["open"] = IsOpen();
+    SubmenuShell::Describe(out);
     out["soundOn"] = soundOn;
     out["musicOn"] = musicOn;
     out["hintsOn"] = *hintsOn;

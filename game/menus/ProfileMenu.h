@@ -6,25 +6,23 @@
 // value stored elsewhere shows at once.
 
 #include "engine/anim/Animator.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/Seams.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/menus/MenuShells.h"
 
 namespace pitlane::menus {
 
-class ProfileMenu : public engine::Component {
+// The shell's panel (ui) is the menu's object and its animator (menuAnim) the menu's opening.
+class ProfileMenu : public SubmenuShell {
   public:
-    static constexpr const char* OPEN_TRIGGER = "Open";
     static constexpr const char* ON_BOOL = "On";
 
     const char* TypeName() const override { return "ProfileMenu"; }
-    // "open", "soundOn", "musicOn", "hintsOn", "lapCoinsOn".
+    // The shell's "open" and "timesOpened", and "soundOn", "musicOn", "hintsOn", "lapCoinsOn".
     void Describe(nlohmann::ordered_json& out) const override;
 
     // ---- scene data ----
-    engine::Ref<engine::GameObject> profileMenuUI;
-    engine::Ref<engine::Animator> menuAnim;
     engine::Ref<engine::Image> profilePic; // no code sets it
     engine::Ref<engine::Text> curLevel;
     engine::Ref<engine::Text> curXP;
@@ -48,13 +46,16 @@ class ProfileMenu : public engine::Component {
     static void ReadStoredSwitches();
 
     void Awake() override;
-    void Open(bool opening);
-    bool IsOpen() const;
+    // Reads the four switches again; opening also fills the menu.
+    void Open(bool opening) override;
     void UpdateUI();
     void ToggleSound();
     void ToggleMusic();
     void ToggleHints();
     void PlayButtonSound();
+
+  protected:
+    void OnOpened() override { UpdateUI(); }
 
   private:
     void ReadSwitches();

@@ -5,6 +5,7 @@
 #include "game/core/StoredKeys.h"
 #include "game/core/Util.h"
 #include "game/menus/LevelTable.h"
+#include "game/menus/Submenus.h"
 
 #include <algorithm>
 #include <string>
@@ -137,7 +138,8 @@ void XPManager::UpdateUI(bool leveledUp) {
 
 engine::Routine XPManager::OpenLevelUpMenuLater() {
     co_await engine::Wait::Seconds(LEVEL_UP_MENU_DELAY);
-    openLevelUpMenu();
+    Submenus* navigator = submenus ? submenus.Get() : Submenus::Instance();
+    if (navigator) navigator->OpenLevelUpMenu();
 }
 
 } // namespace pitlane::menus

@@ -22,6 +22,8 @@
 
 namespace pitlane::menus {
 
+class Submenus;
+
 class XPManager : public game::Singleton<XPManager> {
   public:
     static constexpr int extraLevelsXp = 1450;
@@ -41,6 +43,7 @@ class XPManager : public game::Singleton<XPManager> {
     std::vector<engine::Ref<engine::Image>> xpFill;
     engine::Ref<engine::Animator> xpAnim;
     engine::Ref<engine::ParticleSystem> xpEarnedEffect;
+    engine::Ref<Submenus> submenus; // the navigator; none: the scene's
 
     // True when the player went up a level.
     static inline engine::Hook<bool(int amount, bool doNotLevelUp)> gotXP{[](int, bool) { return false; }};
@@ -58,11 +61,9 @@ class XPManager : public game::Singleton<XPManager> {
     static int GetCurrentLevelXP();
     static float GetNormalizedCurLevelXP();
 
-    // Redraws the badges and bars; leveledUp opens the level-up menu LEVEL_UP_MENU_DELAY later.
+    // Redraws the badges and bars; leveledUp asks the navigator to open the level-up menu
+    // LEVEL_UP_MENU_DELAY later (it waits behind an open new-car reveal).
     void UpdateUI(bool leveledUp);
-
-    // The level-up menu's opening (the navigator's); nothing while no navigator answers.
-    static inline engine::Hook<void()> openLevelUpMenu{[] {}};
 
     void Awake() override;
     void Start() override;

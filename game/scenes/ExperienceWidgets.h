@@ -9,10 +9,6 @@
 
 #include "engine/core/GameObject.h"
 
-namespace pitlane::garage {
-class RaceArea;
-}
-
 namespace pitlane::menus {
 class XPManager;
 class LevelUpMenu;
@@ -23,8 +19,8 @@ namespace pitlane::game {
 
 // The level badge at the top left of the track's drop area.
 menus::XPManager* BuildXPBadge(engine::Transform* trackArea);
-// The level-up menu's panel in the menus' container; raceArea is the earning track it reloads.
-menus::LevelUpMenu* BuildLevelUpMenu(engine::Transform* container, garage::RaceArea* raceArea);
+// The level-up menu's panel in the menus' container; it reloads the scene's earning track.
+menus::LevelUpMenu* BuildLevelUpMenu(engine::Transform* container);
 menus::ProfileMenu* BuildProfileMenu(engine::Transform* container);
 
 } // namespace pitlane::game

@@ -7,6 +7,7 @@
 #include "game/core/Localizer.h"
 #include "game/core/QuitButtons.h"
 #include "game/menus/InfoAnimController.h"
+#include "game/menus/LevelUpMenu.h"
 #include "game/menus/MenuShells.h"
 #include "game/menus/MissionsManager.h"
 #include "game/menus/ProfileMenu.h"
@@ -17,6 +18,7 @@
 #include "game/race/RaceEvent.h"
 #include "game/race/RaceMenu.h"
 #include "game/race/RaceRewardPopup.h"
+#include "game/scenes/ExperienceWidgets.h"
 #include "game/ui/UiKit.h"
 
 namespace pitlane::game {
@@ -324,8 +326,8 @@ void BuildGarageMenus(Transform* root, Transform* hud, GameObject* challenge) {
     submenus->storeMenu = Shell<menus::StoreMenu>("Store", container, "qz_882");
     submenus->speedBoostMenu = Shell<menus::SpeedBoostMenu>("SpeedBoost", container, "qz_913");
     submenus->missionsMenu = Shell<menus::MissionsManager>("Missions", container, "qz_878");
-    submenus->profileMenu = Shell<menus::ProfileMenu>("Profile", container, "qz_879");
-    submenus->levelUpMenu = Shell<menus::LevelUpMenu>("LevelUp", container, "qz_911");
+    submenus->profileMenu = BuildProfileMenu(container);
+    submenus->levelUpMenu = BuildLevelUpMenu(container);
     submenus->newCarMenu = Shell<menus::NewCarMenu>("NewCar", container, "qz_912");
     submenus->checkin = Shell<menus::CheckinPanel>("CheckIn", container, "qz_881");
     submenus->watchads = Shell<menus::FreeGemsPanel>("FreeGems", container, "qz_914");

@@ -1,6 +1,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Ui.h"
+#include "game/menus/Submenus.h"
 #include "game/menus/XPManager.h"
 #include "game/scenes/ExperienceWidgets.h"
 #include "game/ui/UiKit.h"
@@ -19,9 +20,11 @@ constexpr float BAR_HEIGHT = 14;
 menus::XPManager* BuildXPBadge(Transform* trackArea) {
     RectTransform* root = ui::Placed("Level", trackArea, Vector2(0, 1), Vector2(70, -70),
                                      Vector2(BADGE_SIZE + 20, BADGE_SIZE + 40));
-    // The whole badge takes taps (the profile menu opens from it once the menus are built).
+    // The whole badge takes taps: it opens the profile menu.
     ui::AddImage(root, Color{0, 0, 0, 0}, true);
-    root->gameObject()->AddComponent<Button>();
+    root->gameObject()->AddComponent<Button>()->onClick.AddListener([] {
+        if (menus::Submenus* submenus = menus::Submenus::Instance()) submenus->OpenProfileMenu();
+    });
 
     // What the animator hops: everything but the tap area, resting where it is placed.
     RectTransform* hop = ui::Stretched("Hop", root);

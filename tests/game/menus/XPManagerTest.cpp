@@ -1,11 +1,11 @@
 // The experience total: the caps of old and oversized saves, grants that cross a level (and the held
-// level-up of a first unlock), the badge redrawn and the level-up menu asked for half a second later;
-// and merges in the garage levelling the player up through the real board.
+// level-up of a first unlock), the badge redrawn; and merges in the garage levelling the player up
+// through the real board, the level-up menu opening half a second later.
 
 #include "game/menus/XPManager.h"
 
-#include "engine/core/Seams.h"
 #include "engine/ui/Ui.h"
+#include "game/menus/Submenus.h"
 #include "tests/game/GameFixture.h"
 #include "tests/game/garage/BoardFixture.h"
 
@@ -65,9 +65,7 @@ TEST_F(XPManagerTest, OldAndOversizedSavesAreCutOnceAtCreation) {
     }
 }
 
-TEST_F(XPManagerTest, AGrantThatCrossesALevelRedrawsTheBadgeAndAsksForTheMenuHalfASecondLater) {
-    int menuRequests = 0;
-    engine::HookOverride<void()> menu(XPManager::openLevelUpMenu, [&] { ++menuRequests; });
+TEST_F(XPManagerTest, AGrantThatCrossesALevelRedrawsTheBadge) {
     store.SetInt("playerXP", 250);
     MakeXP();
     EXPECT_EQ(label->text(), "1");
@@ -80,16 +78,10 @@ TEST_F(XPManagerTest, AGrantThatCrossesALevelRedrawsTheBadgeAndAsksForTheMenuHal
     EXPECT_FLOAT_EQ(fill->fillAmount(), 0);
     EXPECT_EQ(XPManager::GetCurrentLevelXP(), 0);
     EXPECT_EQ(XPManager::GetNextLevelRequiredXP(), 300);
-
-    RunSeconds(0.45);
-    EXPECT_EQ(menuRequests, 0);
-    RunSeconds(0.1);
-    EXPECT_EQ(menuRequests, 1);
+    RunSeconds(1); // no navigator: nothing to open, nothing breaks
 }
 
 TEST_F(XPManagerTest, AFirstUnlockStopsOnePointShortAndTheNextGrantCrosses) {
-    int menuRequests = 0;
-    engine::HookOverride<void()> menu(XPManager::openLevelUpMenu, [&] { ++menuRequests; });
     store.SetInt("playerXP", 120); // level 1, 20 of 200
     MakeXP();
 
@@ -98,13 +90,9 @@ TEST_F(XPManagerTest, AFirstUnlockStopsOnePointShortAndTheNextGrantCrosses) {
     EXPECT_EQ(XPManager::GetCurrentLevel(), 1);
     EXPECT_FALSE(XPManager::GotXP(5, true)) << "still held";
     EXPECT_EQ(store.GetInt("playerXP"), 299);
-    RunSeconds(1);
-    EXPECT_EQ(menuRequests, 0);
 
     EXPECT_TRUE(XPManager::GotXP(2, false));
     EXPECT_EQ(store.GetInt("playerXP"), 301);
-    RunSeconds(1);
-    EXPECT_EQ(menuRequests, 1);
 }
 
 TEST_F(XPManagerTest, TheTotalNeverPassesItsCap) {
@@ -139,8 +127,6 @@ class GarageXPTest : public BoardFixture {
 };
 
 TEST_F(GarageXPTest, MergesLevelThePlayerUpOnceTheNewCarIsNoLongerNew) {
-    int menuRequests = 0;
-    engine::HookOverride<void()> menu(XPManager::openLevelUpMenu, [&] { ++menuRequests; });
     prefs.SetInt("playerXP", 2);
     StartGarage();
     const int firstLevelXP = XPManager::GetRequiredXP(0);
@@ -155,11 +141,13 @@ TEST_F(GarageXPTest, MergesLevelThePlayerUpOnceTheNewCarIsNoLongerNew) {
     Put(2, 0);
     Drag(Centre(Space(2)), Centre(Space(1)));
     EXPECT_EQ(prefs.GetInt("playerXP"), firstLevelXP + 1);
+    auto* navigator = menus::Submenus::Instance();
+    ASSERT_NE(navigator, nullptr);
     RunSeconds(0.4);
-    EXPECT_EQ(menuRequests, 0);
+    EXPECT_EQ(navigator->CurrentSubmenu(), menus::SubmenuType::COUNT);
     EXPECT_EQ(Text("Garage/Canvas/TrackArea/Level/Hop/Badge/Number"), "1");
     RunSeconds(0.2);
-    EXPECT_EQ(menuRequests, 1);
+    EXPECT_EQ(navigator->CurrentSubmenu(), menus::SubmenuType::LEVEL_UP);
 }
 
 } // namespace
