@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 
 namespace pitlane::menus {
 

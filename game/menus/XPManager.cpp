@@ -8,6 +8,7 @@
 #include "game/menus/Submenus.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 namespace pitlane::menus {
