@@ -220,14 +220,18 @@ void MergeArea::ReportState() {
 void MergeArea::SpawnMergeableObject(int lvl) {
     MergeSpace* space = GetFirstOpenSpace();
     if (!space) return;
-    if (MergeableObject* car = board::MakeCar(lvl))
-        space->ParkMergeableObject(car, E_MERGESPACECRATESTATE::BOX_RANDOM);
+    MergeableObject* car = board::MakeCar(lvl);
+    if (!car || !space->ParkMergeableObject(car, E_MERGESPACECRATESTATE::BOX_RANDOM)) return;
+    // Saved at once: the onboarding waits for this crate, and a board that lost it would wait for good.
+    SaveState();
 }
 
 void MergeArea::TryPutHighestCarOnTrack() {
     MergeSpace* best = nullptr;
+    // A crated car was never unpacked: only unpacked cars (and lent placeholders) count.
     for (MergeSpace* space : Spaces())
-        if (space->IsOccupied() && (!best || space->Level() > best->Level())) best = space;
+        if (space->IsOccupied() && !space->IsCrated() && (!best || space->Level() > best->Level()))
+            best = space;
     ActionArea* area = ActionArea::Instance();
     if (!best || best->HasRecallObject() || !area || !area->HasSpace()) return;
     MergeableObject* car = best->Vacate();

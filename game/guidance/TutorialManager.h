@@ -10,7 +10,8 @@
 
 namespace pitlane::engine {
 class GameObject;
-}
+struct PointerEventData;
+} // namespace pitlane::engine
 namespace pitlane::garage {
 class MergeSpace;
 }
@@ -53,6 +54,18 @@ class TutorialManager {
     // check-in when it is there; nothing while no onboarding answers ----
     static inline engine::Hook<void()> checkIn{[] {}};
     static void CheckIn() { checkIn(); }
+
+    // ---- calls from the guidance layer: the step machine answers them when it exists ----
+    // A press inside the focus circle (the step machine presses the nearest allowed button).
+    static inline engine::Hook<void(engine::PointerEventData&)> pointerDown{[](engine::PointerEventData&) {}};
+    // The new-car reveal closed.
+    static inline engine::Hook<void()> hidMergeCarScene{[] {}};
+    // The mascot's or a boss's tap button was pressed.
+    static inline engine::Hook<void()> pressedCharacterButton{[] {}};
+
+    static void OnPointerDown(engine::PointerEventData& data) { pointerDown(data); }
+    static void HidMergeCarScene() { hidMergeCarScene(); }
+    static void OnPressedCharacterButton() { pressedCharacterButton(); }
 };
 
 } // namespace pitlane::guidance

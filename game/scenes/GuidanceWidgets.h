@@ -1,0 +1,13 @@
+#pragma once
+// Builders of the garage's guidance layer (GuidanceWidgets.cpp) and of the new-car reveal
+// (NewCarWidgets.cpp).
+
+#include "engine/core/GameObject.h"
+
+namespace pitlane::game {
+
+// The focus circle, the mascot and boss panels, the free-standing bubble and the pointing hand, on a
+// canvas of their own under root.
+void BuildGuidanceOverlay(engine::Transform* root);
+
+} // namespace pitlane::game
