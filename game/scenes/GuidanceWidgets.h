@@ -1,6 +1,5 @@
 #pragma once
-// Builders of the garage's guidance layer (GuidanceWidgets.cpp) and of the new-car reveal
-// (NewCarWidgets.cpp).
+// The builder of the garage's guidance layer (GuidanceWidgets.cpp).
 
 #include "engine/core/GameObject.h"
 

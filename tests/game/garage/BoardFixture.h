@@ -146,7 +146,7 @@ class Recorder : public engine::Component {
             return false;
         });
         garage::CarScrollStore::redraw.Set(this, [this](bool) { Add("shop redraw"); });
-        garage::MergeCarScene::show.Set(this, [this](int level) { Add(fmt::format("reveal {}", level)); });
+        garage::MergeCarScene::show().Set(this, [this](int level) { Add(fmt::format("reveal {}", level)); });
         menus::InfoAnimController::showInfo.Set(this,
                                                 [this](const std::string& text) { Add("toast " + text); });
     }
