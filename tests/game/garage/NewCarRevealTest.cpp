@@ -184,3 +184,23 @@ TEST_F(NewCarRevealTest, PastTheEarlyGameClosingLeavesTheShopWhereItWas) {
 
 } // namespace
 } // namespace pitlane::game::test
+
+namespace pitlane::game::test {
+namespace {
+
+class TouchMarkerTest : public GameFixture {};
+
+TEST_F(TouchMarkerTest, AMarkShrinksAwayAndIsGoneOnceNothingIsLeft) {
+    garage::Marker* marker = Spawn<garage::Marker>("Mark");
+    engine::Ref<engine::GameObject> mark(marker->gameObject());
+    // The scale moves as one vector by 3 per second: each axis of (1, 1, 1) by 3 / sqrt(3).
+    Step(10);
+    EXPECT_NEAR(mark->transform()->localScale().x, 1 - 0.5f / std::sqrt(3.0f), 1e-4);
+    RunSeconds(0.38);
+    ASSERT_TRUE(mark) << "not quite gone yet";
+    RunSeconds(0.05);
+    EXPECT_FALSE(mark) << "the frame that finds it at nothing destroys it";
+}
+
+} // namespace
+} // namespace pitlane::game::test
