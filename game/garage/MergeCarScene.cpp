@@ -26,8 +26,13 @@ namespace pitlane::garage {
 using engine::Vector3;
 
 engine::Hook<void(int level)>& MergeCarScene::show() {
+    // Without a reveal the unlock counts as revealed and closed at once, so the onboarding's new-car
+    // steps go on.
     static engine::Hook<void(int)> hook{[](int level) {
-        if (MergeCarScene* reveal = Instance()) reveal->Show(level);
+        if (MergeCarScene* reveal = Instance())
+            reveal->Show(level);
+        else
+            guidance::TutorialManager::HidMergeCarScene();
     }};
     return hook;
 }

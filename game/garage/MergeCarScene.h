@@ -10,7 +10,8 @@
 // mark that shrinks away.
 //
 // The end of a first unlock reaches the reveal through `show` (between the publisher SDK's report and
-// analytics, an ordered call): by default the garage's reveal opens; a test may listen in its place.
+// analytics, an ordered call): by default the garage's reveal opens (without one, the unlock counts as
+// revealed and closed at once); a test may listen in its place.
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Seams.h"

@@ -189,6 +189,14 @@ namespace pitlane::game::test {
 namespace {
 
 class TouchMarkerTest : public GameFixture {};
+class NoRevealTest : public GameFixture {};
+
+TEST_F(NoRevealTest, AnUnlockWithoutARevealCountsAsRevealedAndClosed) {
+    int closed = 0;
+    engine::HookOverride report(guidance::TutorialManager::hidMergeCarScene, [&] { ++closed; });
+    MergeCarScene::show()(3);
+    EXPECT_EQ(closed, 1) << "the onboarding's new-car steps go on";
+}
 
 TEST_F(TouchMarkerTest, AMarkShrinksAwayAndIsGoneOnceNothingIsLeft) {
     garage::Marker* marker = Spawn<garage::Marker>("Mark");
