@@ -19,7 +19,9 @@
 #include "game/track/Car.h"
 
 #include <cmath>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 namespace pitlane::garage {
 
@@ -112,13 +114,18 @@ void MergeCarScene::RigCars(int newLevel) {
         EARNINGS_TEXT_ID, false, {game::Util::FormattedCurrency(earningsPerSec, true)});
     if (engine::Text* t = carEarnings.Get()) t->SetText(earnings);
     if (engine::Text* t = NewcarEarnings.Get()) {
-        std::string shortForm = earnings;
-        const std::string second = "秒";
-        for (size_t at = shortForm.find(second); at != std::string::npos; at = shortForm.find(second, at + 1))
-            shortForm.replace(at, second.size(), "s");
-        t->SetText(shortForm);
+        // The short form: every "秒" becomes "s".
+        const std::string_view second = "秒";
+        std::string shortForm;
+        std::string_view rest = earnings;
+        for (size_t at = rest.find(second); at != std::string_view::npos; at = rest.find(second)) {
+            shortForm.append(rest.substr(0, at)).append("s");
+            rest.remove_prefix(at + second.size());
+        }
+        shortForm.append(rest);
+        t->SetText(std::move(shortForm));
     }
-    engine::LogSink::Info("newLevel:" + std::to_string(newLevel));
+    engine::LogSink::Info(fmt::format("newLevel:{}", newLevel));
     if (engine::Text* t = carSpeedText.Get())
         t->SetText(std::to_string(static_cast<int>(std::ceil(race::Racer::CalaSpeed(newLevel)))) +
                    SPEED_SUFFIX);
