@@ -5,8 +5,9 @@
 // crates, the garage music and the start-up timeline of the garage scene.
 //
 // One class in files by concern: MergeArea.cpp (lifecycle, start-up timeline, music, dumps),
-// MergeAreaBoard.cpp (layouts, board queries, onboarding actions), MergeAreaTouch.cpp (press, drag,
-// the drop targets, cursor and highlights), MergeAreaSave.cpp (save, restore, owed cars, crates) and
+// MergeAreaBoard.cpp (layouts, board queries, onboarding actions), MergeAreaHints.cpp (focus, pointing
+// and idle hints), MergeAreaTouch.cpp (press, drag, the drop targets, cursor and highlights),
+// MergeAreaSave.cpp (save, restore, owed cars, crates) and
 // MergeAreaFormats.cpp (the stored formats and the queue as pure functions, no runtime needed).
 //
 // Start-up, in engine seconds after the board starts: the stored board size is switched to at once,
