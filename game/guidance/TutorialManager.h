@@ -28,6 +28,10 @@ class TutorialManager {
     // Crates open by themselves after their timer.
     static inline engine::Hook<bool()> allowAutoCrateOpens{[] { return true; }};
 
+    // The shop's buy button is ignored (a step that wants the player elsewhere).
+    static inline engine::Hook<bool()> blockCarPurchases{[] { return false; }};
+    static bool BlockCarPurchases() { return blockCarPurchases(); }
+
     static bool AllowDrops() { return allowDrops(); }
     static bool BlockMergeInteractions() { return blockMergeInteractions(); }
     static bool AllowAutoCrateOpens() { return allowAutoCrateOpens(); }
