@@ -34,12 +34,6 @@ using services::AdController;
 namespace keys = game::keys;
 
 namespace {
-void ShopTmpToast(const char* id) {
-    menus::InfoAnimController::ShowInfo(game::Localizer::String(id));
-} // SHOPTMP
-} // namespace
-
-namespace {
 
 void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
     if (engine::GameObject* go = object.Get(); go && go->activeSelf() != active) go->SetActive(active);
@@ -242,7 +236,7 @@ void CarScrollStore::FixedUpdate() {
 void CarScrollStore::TryPurchaseCurrentEntry() {
     Util::Log(PURCHASE_LOG);
     if (IsShown(GrayBack)) {
-        // SHOPTMP boosts
+        if (menus::Submenus* submenus = menus::Submenus::Instance()) submenus->OpenBoostsMenu();
         return;
     }
     ScrollEntry* entry = currentEntry.Get();
@@ -286,10 +280,10 @@ void CarScrollStore::TryPurchaseCurrentEntry() {
     }
     SoundManager::PlaySound2D(GameSound::ErrorCurrency, 1);
     if (currentPurchaseType == E_PURCHASETYPE::GEMS) {
-        ShopTmpToast("qz_197"); // SHOPTMP
-        // SHOPTMP premium
+        menus::InfoAnimController::ShowNotEnoughGems();
+        if (menus::Submenus* submenus = menus::Submenus::Instance()) submenus->OpenPremiumCurrencyMenu();
     } else {
-        ShopTmpToast("qz_196"); // SHOPTMP
+        menus::InfoAnimController::ShowNotEnoughCoins();
     }
 }
 

@@ -64,8 +64,9 @@ void ReadShop(const engine::JsonEntry& root, CarShopData& data, const CarCatalog
         if (!level || !icon) continue;
         const int expected = static_cast<int>(data.cards.size());
         if (*level != expected) {
-            item.Error(fmt::format("has level {}; the card for level {} is missing (cards run in level order)",
-                                   *level, expected));
+            item.Error(
+                fmt::format("has level {}; the card for level {} is missing (cards run in level order)",
+                            *level, expected));
             return;
         }
         data.cards.push_back({static_cast<int>(*level), *icon});

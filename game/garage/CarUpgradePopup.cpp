@@ -27,12 +27,6 @@ using game::ZeltPlayerPrefs;
 using services::AdController;
 namespace keys = game::keys;
 
-namespace {
-void ShopTmpToast(const char* id) {
-    menus::InfoAnimController::ShowInfo(game::Localizer::String(id));
-} // SHOPTMP
-} // namespace
-
 void CarUpgradePopup::Describe(nlohmann::ordered_json& out) const {
     out["open"] = _isOpen;
     out["gemsCost"] = gemsCost;
@@ -126,8 +120,8 @@ void CarUpgradePopup::TryGems() {
         return;
     }
     game::SoundManager::PlaySound2D(game::GameSound::ErrorCurrency, 1);
-    ShopTmpToast("qz_197"); // SHOPTMP
-    // SHOPTMP premium
+    menus::InfoAnimController::ShowNotEnoughGems();
+    if (menus::Submenus* submenus = menus::Submenus::Instance()) submenus->OpenPremiumCurrencyMenu();
 }
 
 void CarUpgradePopup::TryAds() {

@@ -20,9 +20,12 @@ namespace keys = game::keys;
 
 const char* PurchaseTypeName(E_PURCHASETYPE type) {
     switch (type) {
-    case E_PURCHASETYPE::COINS: return "COINS";
-    case E_PURCHASETYPE::GEMS: return "GEMS";
-    case E_PURCHASETYPE::AD: return "AD";
+    case E_PURCHASETYPE::COINS:
+        return "COINS";
+    case E_PURCHASETYPE::GEMS:
+        return "GEMS";
+    case E_PURCHASETYPE::AD:
+        return "AD";
     }
     return "COINS";
 }
@@ -48,7 +51,8 @@ void ScrollEntry::Describe(nlohmann::ordered_json& out) const {
     out["isNew"] = isNew;
     out["hasSeen"] = hasSeen;
     out["hasFocus"] = hasFocus;
-    out["price"] = prices.PriceOf(level, ZeltPlayerPrefs::GetInt(keys::MERGE_OBJECT_LEVEL_PURCHASES(level), 0));
+    out["price"] =
+        prices.PriceOf(level, ZeltPlayerPrefs::GetInt(keys::MERGE_OBJECT_LEVEL_PURCHASES(level), 0));
 }
 
 void ScrollEntry::Start() {
@@ -98,7 +102,8 @@ bool ScrollEntry::Purchase(E_PURCHASETYPE purchaseType, double purchaseAmount, i
         if (purchaseAmount <= 0 || GameController::numGems < purchaseAmount) return false;
         GameController::GetGems(-purchaseAmount);
         return true;
-    case E_PURCHASETYPE::AD: return true;
+    case E_PURCHASETYPE::AD:
+        return true;
     }
     return false;
 }
@@ -107,10 +112,13 @@ void ScrollEntry::SetState(int highestUnlockLevel, int highestPurchasableLevel, 
     const bool locked = level > highestUnlockLevel;
     if (engine::Image* picture = image.Get())
         picture->SetColor(locked ? engine::Color{0, 0, 0, 0.5f} : engine::Color::White());
-    if (engine::GameObject* lock = lockIcon.Get(); lock && lock->activeSelf() != locked) lock->SetActive(locked);
+    if (engine::GameObject* lock = lockIcon.Get(); lock && lock->activeSelf() != locked)
+        lock->SetActive(locked);
     isNew = level == highestPurchasableLevel && !hasSeen;
-    if (engine::GameObject* rays = newCarRays.Get(); rays && rays->activeSelf() != isNew) rays->SetActive(isNew);
-    if (engine::GameObject* rays = freeCarRays.Get(); rays && rays->activeSelf() != hasAd) rays->SetActive(hasAd);
+    if (engine::GameObject* rays = newCarRays.Get(); rays && rays->activeSelf() != isNew)
+        rays->SetActive(isNew);
+    if (engine::GameObject* rays = freeCarRays.Get(); rays && rays->activeSelf() != hasAd)
+        rays->SetActive(hasAd);
 }
 
 void ScrollEntry::Focus() {

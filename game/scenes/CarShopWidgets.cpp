@@ -62,9 +62,10 @@ GameObject* Hidden(GameObject* go) {
 
 garage::ScrollEntry* BuildCard(const garage::CarShopCard& card, const CarShopData& data, float x,
                                Transform* content) {
-    RectTransform* rect = Placed("Card" + std::to_string(card.level), content, Vector2(0, 0.5f), Vector2(x, 0),
-                                 Vector2(data.cardWidth, data.cardWidth));
-    rect->SetLocalScale(Vector3(garage::ScrollEntry::UNFOCUSED_SCALE, garage::ScrollEntry::UNFOCUSED_SCALE, 1));
+    RectTransform* rect = Placed("Card" + std::to_string(card.level), content, Vector2(0, 0.5f),
+                                 Vector2(x, 0), Vector2(data.cardWidth, data.cardWidth));
+    rect->SetLocalScale(
+        Vector3(garage::ScrollEntry::UNFOCUSED_SCALE, garage::ScrollEntry::UNFOCUSED_SCALE, 1));
     auto* entry = rect->gameObject()->AddComponent<garage::ScrollEntry>();
     entry->level = card.level;
     entry->carIcon = card.icon;
@@ -73,10 +74,11 @@ garage::ScrollEntry* BuildCard(const garage::CarShopCard& card, const CarShopDat
     entry->freeCarRays = Hidden(AddSprite(Stretched("FreeRays", rect, -16), data.freeRays)->gameObject());
     entry->IamgeBack = AddSprite(Stretched("Back", rect), data.back);
     entry->image = AddSprite(Stretched("Car", rect, 14), card.icon);
-    entry->lockIcon =
-        Hidden(AddSprite(Placed("Lock", rect, Vector2(1, 1), Vector2(-22, -22), Vector2(44, 44)), ui::sprite::LOCK)
-                   ->gameObject());
-    AddLabel(Placed("Level", rect, Vector2(0.5f, 0), Vector2(0, 16), Vector2(data.cardWidth, 30)), ui::type::BADGE)
+    entry->lockIcon = Hidden(
+        AddSprite(Placed("Lock", rect, Vector2(1, 1), Vector2(-22, -22), Vector2(44, 44)), ui::sprite::LOCK)
+            ->gameObject());
+    AddLabel(Placed("Level", rect, Vector2(0.5f, 0), Vector2(0, 16), Vector2(data.cardWidth, 30)),
+             ui::type::BADGE)
         ->SetText(std::to_string(card.level + 1));
     // The card's car template, as the offer and the buy button read it.
     GameObject* templ = GameObject::Create("Template", rect);
@@ -96,8 +98,8 @@ GameObject* Arrow(const std::string& name, Transform* parent, float x, const std
 }
 
 void BuildCarousel(RectTransform* tray, CarScrollStore* store, const CarShopData& data) {
-    RectTransform* carousel =
-        Placed("Carousel", tray, Vector2(0.5f, 1), Vector2(0, -CAROUSEL_HEIGHT / 2), Vector2(TRAY_WIDTH, CAROUSEL_HEIGHT));
+    RectTransform* carousel = Placed("Carousel", tray, Vector2(0.5f, 1), Vector2(0, -CAROUSEL_HEIGHT / 2),
+                                     Vector2(TRAY_WIDTH, CAROUSEL_HEIGHT));
     RectTransform* view = Stretched("View", carousel);
     AddImage(view, Color{0, 0, 0, 0}, true);
     view->gameObject()->AddComponent<RectMask>();
@@ -129,7 +131,8 @@ void BuildCarousel(RectTransform* tray, CarScrollStore* store, const CarShopData
     snapper->velocityCutoff = data.velocityCutoff;
 
     store->promptArrowL = Arrow("ArrowLeft", carousel, 44, data.arrowLeft, Color::White(), Vector2(56, 84));
-    store->promptArrowR = Arrow("ArrowRight", carousel, -44, data.arrowRight, Color::White(), Vector2(56, 84));
+    store->promptArrowR =
+        Arrow("ArrowRight", carousel, -44, data.arrowRight, Color::White(), Vector2(56, 84));
     auto* arrows = carousel->gameObject()->AddComponent<garage::ScrollArrows>();
     arrows->viewport = view;
     arrows->content = content;
@@ -152,10 +155,14 @@ void BuildBuyButton(RectTransform* tray, CarScrollStore* store) {
     RectTransform* face = Stretched("Face", rect);
     Hidden(AddImage(Stretched("GrayBack", face), GREY)->gameObject());
     const Vector2 iconAt(48, 0), iconSize(56, 56);
-    store->coin = Hidden(AddSprite(Placed("Coin", face, Vector2(0, 0.5f), iconAt, iconSize), ui::sprite::COIN)->gameObject());
-    store->gem = Hidden(AddSprite(Placed("Gem", face, Vector2(0, 0.5f), iconAt, iconSize), ui::sprite::GEM)->gameObject());
-    store->ad = Hidden(AddSprite(Placed("Ad", face, Vector2(0, 0.5f), iconAt, iconSize), VIDEO_SPRITE)->gameObject());
-    store->text = AddLabel(Placed("Label", face, Vector2(0.5f, 0.5f), Vector2(30, 0), Vector2(230, 84)), ui::type::BODY);
+    store->coin = Hidden(
+        AddSprite(Placed("Coin", face, Vector2(0, 0.5f), iconAt, iconSize), ui::sprite::COIN)->gameObject());
+    store->gem = Hidden(
+        AddSprite(Placed("Gem", face, Vector2(0, 0.5f), iconAt, iconSize), ui::sprite::GEM)->gameObject());
+    store->ad =
+        Hidden(AddSprite(Placed("Ad", face, Vector2(0, 0.5f), iconAt, iconSize), VIDEO_SPRITE)->gameObject());
+    store->text = AddLabel(Placed("Label", face, Vector2(0.5f, 0.5f), Vector2(30, 0), Vector2(230, 84)),
+                           ui::type::BODY);
 
     RectTransform* locked = Placed("LockedButton", tray, Vector2(0.5f, 0), Vector2(0, 58), Vector2(320, 92));
     AddImage(locked, GREY, true);
@@ -165,8 +172,8 @@ void BuildBuyButton(RectTransform* tray, CarScrollStore* store) {
     store->lockedButton = Hidden(locked->gameObject());
 }
 
-Button* TextButton(const std::string& name, Transform* parent, Vector2 offset, Vector2 size, const Color& color,
-                   const std::string& caption) {
+Button* TextButton(const std::string& name, Transform* parent, Vector2 offset, Vector2 size,
+                   const Color& color, const std::string& caption) {
     RectTransform* rect = Placed(name, parent, Vector2(0.5f, 0), offset, size);
     AddImage(rect, color, true);
     AddLabel(Stretched("Label", rect), ui::type::LABEL)->SetText(caption);
@@ -189,10 +196,13 @@ void BuildUpgradePopup(Transform* canvasRoot) {
     AddLabel(Placed("Line", panel, Vector2(0.5f, 1), Vector2(0, -150), Vector2(880, 60)), ui::type::BODY,
              palette::TEXT_DIM)
         ->SetText(Localizer::String(garage::CarUpgradePopup::OFFER_TEXT_ID));
-    popup->normalCarImg = AddImage(Placed("NormalCar", panel, Vector2(0.5f, 0.5f), Vector2(-250, 90), Vector2(220, 220)),
-                                   Color::White());
-    AddSprite(Placed("Arrow", panel, Vector2(0.5f, 0.5f), Vector2(0, 90), Vector2(90, 120)), "shop_arrow_right");
-    RectTransform* better = Placed("UpgradeCar", panel, Vector2(0.5f, 0.5f), Vector2(250, 90), Vector2(300, 300));
+    popup->normalCarImg =
+        AddImage(Placed("NormalCar", panel, Vector2(0.5f, 0.5f), Vector2(-250, 90), Vector2(220, 220)),
+                 Color::White());
+    AddSprite(Placed("Arrow", panel, Vector2(0.5f, 0.5f), Vector2(0, 90), Vector2(90, 120)),
+              "shop_arrow_right");
+    RectTransform* better =
+        Placed("UpgradeCar", panel, Vector2(0.5f, 0.5f), Vector2(250, 90), Vector2(300, 300));
     AddSprite(Stretched("Rays", better, -30), "shop_rays_new");
     popup->upgradeCarImg = AddImage(Stretched("Car", better), Color::White());
     auto* effect = ui::Widget("Effect", better)->gameObject()->AddComponent<ParticleSystem>();
@@ -208,15 +218,18 @@ void BuildUpgradePopup(Transform* canvasRoot) {
     popup->upgradeEffect = effect;
 
     Ref<garage::CarUpgradePopup> ref(popup);
-    Button* gems = TextButton("GemsButton", panel, Vector2(-200, 250), Vector2(340, 110), palette::ACTION, "");
-    AddSprite(Placed("Gem", gems->transform(), Vector2(0, 0.5f), Vector2(60, 0), Vector2(64, 64)), ui::sprite::GEM);
+    Button* gems =
+        TextButton("GemsButton", panel, Vector2(-200, 250), Vector2(340, 110), palette::ACTION, "");
+    AddSprite(Placed("Gem", gems->transform(), Vector2(0, 0.5f), Vector2(60, 0), Vector2(64, 64)),
+              ui::sprite::GEM);
     popup->gemsCostText = gems->transform()->GetChild(0)->gameObject()->GetComponent<Text>();
     gems->onClick.AddListener([ref] {
         if (garage::CarUpgradePopup* p = ref.Get()) p->TryGems();
     });
     Button* video = TextButton("VideoButton", panel, Vector2(200, 250), Vector2(340, 110), palette::ACCENT,
                                Localizer::String(WATCH_TEXT));
-    AddSprite(Placed("Ad", video->transform(), Vector2(0, 0.5f), Vector2(60, 0), Vector2(64, 64)), VIDEO_SPRITE);
+    AddSprite(Placed("Ad", video->transform(), Vector2(0, 0.5f), Vector2(60, 0), Vector2(64, 64)),
+              VIDEO_SPRITE);
     video->onClick.AddListener([ref] {
         if (garage::CarUpgradePopup* p = ref.Get()) p->TryAds();
     });
@@ -236,7 +249,8 @@ void BuildCarShop(Transform* canvasRoot) {
 
     // The button that opens the shut tray.
     const ui::ButtonArt* art = ui::FindGarageButton("Shop");
-    RectTransform* shopButton = Placed("ShopButton", canvasRoot, Vector2(0, 0), Vector2(280, 100), Vector2(150, 150));
+    RectTransform* shopButton =
+        Placed("ShopButton", canvasRoot, Vector2(0, 0), Vector2(280, 100), Vector2(150, 150));
     AddSprite(shopButton, art->sprite, true);
     ui::AddCaption(shopButton, art->caption, ui::type::LABEL);
 

@@ -29,13 +29,25 @@ TEST(ShopPricesTest, CoinPricesFollowTheProgressionsRoundedHalfToEven) {
     const ShopPrices prices;
     const std::vector<PriceCase> cases{
         // Level 0: 100 twice, then 7 % more per purchase from the second on.
-        {0, 0, 100}, {0, 1, 100}, {0, 2, 107}, {0, 3, 114}, {0, 4, 122}, {0, 5, 131},
+        {0, 0, 100},
+        {0, 1, 100},
+        {0, 2, 107},
+        {0, 3, 114},
+        {0, 4, 122},
+        {0, 5, 131},
         // Higher levels: 1500 times 3.1 per level from 2 (44686.5 rounds to even) ...
-        {1, 0, 1500}, {2, 0, 4650}, {3, 0, 14415}, {4, 0, 44686},
+        {1, 0, 1500},
+        {2, 0, 4650},
+        {3, 0, 14415},
+        {4, 0, 44686},
         // ... then 17.5 % more per purchase of that level (1762.5 rounds to even).
-        {1, 1, 1762}, {1, 2, 2070}, {1, 3, 2432}, {2, 1, 5464}};
+        {1, 1, 1762},
+        {1, 2, 2070},
+        {1, 3, 2432},
+        {2, 1, 5464}};
     for (const PriceCase& c : cases)
-        EXPECT_EQ(prices.PriceOf(c.level, c.purchases), c.price) << "level " << c.level << " after " << c.purchases;
+        EXPECT_EQ(prices.PriceOf(c.level, c.purchases), c.price)
+            << "level " << c.level << " after " << c.purchases;
 }
 
 TEST(ShopPricesTest, TheShippedDataKeepsTheProgressionsAndHasACardPerLevel) {
@@ -87,16 +99,19 @@ TEST(ShopDataTest, ABrokenFileIsAnErrorNamingTheEntryAndTheShopTakesItsBuiltInCa
           GOOD_CARDS}},
         {"card 1: has level 2; the card for level 1 is missing",
          {GOOD_PRICES, R"([{"level": 0, "icon": "a"}, {"level": 2, "icon": "c"}])"}},
-        {"the card for level 2 is missing", {GOOD_PRICES, R"([{"level": 0, "icon": "a"}, {"level": 1, "icon": "b"}])"}},
-        {"card 2: 'icon'", {GOOD_PRICES, R"([{"level": 0, "icon": "a"}, {"level": 1, "icon": "b"}, {"level": 2}])"}},
+        {"the card for level 2 is missing",
+         {GOOD_PRICES, R"([{"level": 0, "icon": "a"}, {"level": 1, "icon": "b"}])"}},
+        {"card 2: 'icon'",
+         {GOOD_PRICES, R"([{"level": 0, "icon": "a"}, {"level": 1, "icon": "b"}, {"level": 2}])"}},
     };
     const CarCatalogue catalogue = ThreeLevels();
     for (const auto& [expected, parts] : broken) {
         const CarShopData data = CarShopData::Parse(ShopText(parts.first, parts.second), catalogue);
         ASSERT_FALSE(data.errors.empty()) << expected;
         EXPECT_NE(data.errors.front().find(expected), std::string::npos) << data.errors.front();
-        EXPECT_TRUE(std::any_of(data.errors.begin(), data.errors.end(),
-                                [](const std::string& e) { return e.find("built-in") != std::string::npos; }));
+        EXPECT_TRUE(std::any_of(data.errors.begin(), data.errors.end(), [](const std::string& e) {
+            return e.find("built-in") != std::string::npos;
+        }));
         ASSERT_EQ(data.cards.size(), 3u) << "the built-in cards: one per catalogue level";
         EXPECT_EQ(data.cards[2].icon, "car_02");
         EXPECT_EQ(data.prices.base, 1500);
@@ -108,7 +123,8 @@ TEST(ShopDataTest, ABrokenFileIsAnErrorNamingTheEntryAndTheShopTakesItsBuiltInCa
 }
 
 TEST(ShopRulesTest, TheAdvertStepGrowsFromOneToThreeWithTheLevelsForSale) {
-    const std::vector<std::pair<int, int>> cases{{0, 1}, {10, 1}, {12, 1}, {13, 2}, {21, 2}, {22, 3}, {47, 3}};
+    const std::vector<std::pair<int, int>> cases{{0, 1},  {10, 1}, {12, 1}, {13, 2},
+                                                 {21, 2}, {22, 3}, {47, 3}};
     for (const auto& [h, step] : cases)
         EXPECT_EQ(CarScrollStore::AdStep(h), step) << "h " << h;
 }
@@ -139,8 +155,8 @@ TEST(SnapValuesTest, CardsSpreadEvenlyAndAValueGoesToTheNearestTiesUp) {
     EXPECT_TRUE(SnappingScrollView::SnapValuesFor(0).empty());
     SnappingScrollView view;
     view.snapValues = SnappingScrollView::SnapValuesFor(5);
-    const std::vector<std::pair<float, float>> cases{{0.375f, 0.5f}, {0.3f, 0.25f}, {0.1f, 0}, {0.13f, 0.25f},
-                                                     {-0.5f, 0},     {1.7f, 1},     {0.75f, 0.75f}};
+    const std::vector<std::pair<float, float>> cases{
+        {0.375f, 0.5f}, {0.3f, 0.25f}, {0.1f, 0}, {0.13f, 0.25f}, {-0.5f, 0}, {1.7f, 1}, {0.75f, 0.75f}};
     for (const auto& [value, snapped] : cases)
         EXPECT_EQ(view.ClosestSnapValue(value), snapped) << value;
 }

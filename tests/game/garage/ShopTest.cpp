@@ -11,9 +11,12 @@
 #include "game/garage/CarScrollStore.h"
 #include "game/garage/CarUpgradePopup.h"
 #include "game/garage/ScrollEntry.h"
+#include "game/garage/SnappingScrollView.h"
+#include "game/menus/Submenus.h"
 #include "game/services/AdController.h"
 #include "tests/game/garage/BoardFixture.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace pitlane::game::test {
@@ -76,7 +79,9 @@ class ShopTest : public BoardFixture {
             }
         return "";
     }
-    int Purchases(int level) { return prefs.GetInt("mergeObjectLevel" + std::to_string(level) + "Purchases", 0); }
+    int Purchases(int level) {
+        return prefs.GetInt("mergeObjectLevel" + std::to_string(level) + "Purchases", 0);
+    }
     void FillBoard(int level) {
         for (size_t i = 0; i < board->Spaces().size(); ++i)
             if (!Space(i)->IsOccupied()) Put(i, level);
@@ -103,7 +108,8 @@ TEST_F(ShopTest, CoinPurchasesParkACrateAtARisingPriceAndAreSavedAtOnce) {
     EXPECT_TRUE(timeline.Has("sound Menu_Coin_ChaChing"));
     // What a relaunch after a kill right now reads: the crate, the paid coins and the count.
     EXPECT_GT(prefs.CommitCount(), commitsBefore);
-    EXPECT_NE(Committed("mergeAreaState").find(R"({"lvl":0,"recall":false,"crateState":2})"), std::string::npos)
+    EXPECT_NE(Committed("mergeAreaState").find(R"({"lvl":0,"recall":false,"crateState":2})"),
+              std::string::npos)
         << Committed("mergeAreaState");
     EXPECT_EQ(Committed("numCoins"), "900.00");
     EXPECT_EQ(Committed("mergeObjectLevel0Purchases"), "1");
@@ -136,6 +142,7 @@ TEST_F(ShopTest, GemCardsSellTheTwoHighestLevelsAndRefuseWhenShort) {
     EXPECT_TRUE(!Space(1)->IsOccupied());
     EXPECT_TRUE(timeline.Has("sound ErrorCurrency"));
     EXPECT_TRUE(timeline.Has(Toast("qz_197")));
+    EXPECT_EQ(menus::Submenus::Instance()->CurrentSubmenu(), menus::SubmenuType::PREMIUM_CURRENCY);
 }
 
 TEST_F(ShopTest, AGreyedCoinPriceBuysNothingAndAFullBoardOrTheOnboardingRefuses) {
@@ -145,6 +152,12 @@ TEST_F(ShopTest, AGreyedCoinPriceBuysNothingAndAFullBoardOrTheOnboardingRefuses)
     Buy();
     EXPECT_EQ(GameController::numCoins, 99);
     EXPECT_TRUE(!Space(0)->IsOccupied());
+    menus::Submenus* submenus = menus::Submenus::Instance();
+    ASSERT_NE(submenus, nullptr);
+    EXPECT_EQ(submenus->CurrentSubmenu(), menus::SubmenuType::BOOSTS)
+        << "the greyed button offers the boosts";
+    submenus->Dismiss();
+    Step(30);
 
     GameController::numCoins = 100;
     Step(2);
@@ -295,7 +308,8 @@ TEST_F(ShopTest, DecliningBuysTheUsualCarAndAVideoOrShortCoinsGiveTheBetterOne) 
     EXPECT_FALSE(CarUpgradePopup::IsOpen());
     EXPECT_EQ(Space(0)->Level(), upgraded);
     EXPECT_EQ(GameController::numCoins, coins - price);
-    EXPECT_EQ(prefs.GetString("adCarUpgradeTime", ""), ZeltPlayerPrefs::TimeToText(cheatResistantClock.Now()));
+    EXPECT_EQ(prefs.GetString("adCarUpgradeTime", ""),
+              ZeltPlayerPrefs::TimeToText(cheatResistantClock.Now()));
     Clear(0);
 
     offer();
@@ -311,7 +325,8 @@ TEST_F(ShopTest, ShortOfGemsTheOfferStaysOpen) {
     platform = engine::PlatformMode::EDITOR;
     Open(14, 1e12, 0);
     Centre(6);
-    prefs.SetString("adCarUpgradeTime", ZeltPlayerPrefs::TimeToText(cheatResistantClock.Now().AddMinutes(-10)));
+    prefs.SetString("adCarUpgradeTime",
+                    ZeltPlayerPrefs::TimeToText(cheatResistantClock.Now().AddMinutes(-10)));
     for (int tries = 0; tries < 60 && !CarUpgradePopup::IsOpen(); ++tries) {
         Buy();
         Clear(0);
@@ -324,6 +339,61 @@ TEST_F(ShopTest, ShortOfGemsTheOfferStaysOpen) {
     EXPECT_TRUE(timeline.Has("sound ErrorCurrency"));
     EXPECT_TRUE(timeline.Has(Toast("qz_197")));
     EXPECT_TRUE(!Space(0)->IsOccupied());
+}
+
+} // namespace
+} // namespace pitlane::game::test
+
+namespace pitlane::game::test {
+namespace {
+
+// The shop's carousel: a slow view glides onto the nearest card and stops exactly there, a fast one
+// only once it has slowed, and a press ends the glide at once.
+class CarouselTest : public ShopTest {
+  protected:
+    garage::SnappingScrollView* Snapper() const { return shop->snapper.Get(); }
+    engine::ScrollRect* View() const { return shop->scrollRect.Get(); }
+    float Card(float index) const { return index / static_cast<float>(shop->scrollEntries.size() - 1); }
+};
+
+TEST_F(CarouselTest, ASlowViewGlidesOntoTheNearestCardAndRestsExactlyThere) {
+    Open(0);
+    View()->SetHorizontalNormalizedPosition(Card(2.4f));
+    View()->SetVelocity(engine::Vector2(-30, 0));
+    Step(1);
+    EXPECT_TRUE(Snapper()->snapping);
+    RunSeconds(3);
+    EXPECT_FALSE(Snapper()->snapping);
+    EXPECT_EQ(View()->horizontalNormalizedPosition(), Card(2)) << "exactly on the card, not a hair short";
+    EXPECT_EQ(View()->velocity(), engine::Vector2(0, 0));
+    EXPECT_EQ(shop->currentEntry->level, 2);
+}
+
+TEST_F(CarouselTest, AFastFlingSnapsOnlyOnceSlowAndAPressStopsTheGlide) {
+    Open(0);
+    View()->SetVelocity(engine::Vector2(-2500, 0));
+    Step(1);
+    EXPECT_FALSE(Snapper()->snapping) << "faster than the cut-off";
+    while (std::hypot(View()->velocity().x, View()->velocity().y) > Snapper()->velocityCutoff) {
+        EXPECT_FALSE(Snapper()->snapping);
+        Step(1);
+    }
+    Step(2);
+    EXPECT_TRUE(Snapper()->snapping);
+    const engine::Vector2 carousel = BoardFixture::Centre("Garage/Canvas/Shop/Carousel");
+    Press(carousel);
+    EXPECT_FALSE(Snapper()->snapping);
+    EXPECT_TRUE(Snapper()->dragging);
+    const float held = View()->horizontalNormalizedPosition();
+    Step(10);
+    EXPECT_EQ(View()->horizontalNormalizedPosition(), held) << "no glide while pressed";
+    Release(carousel);
+    EXPECT_FALSE(Snapper()->dragging);
+    View()->SetVelocity(engine::Vector2(10, 0));
+    RunSeconds(3);
+    EXPECT_FALSE(Snapper()->snapping);
+    const float rest = View()->horizontalNormalizedPosition();
+    EXPECT_EQ(Snapper()->ClosestSnapValue(rest), rest) << "at rest on a card";
 }
 
 } // namespace
