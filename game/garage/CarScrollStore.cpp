@@ -1,5 +1,6 @@
 #include "game/garage/CarScrollStore.h"
 
+#include "engine/core/Dump.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Log.h"
 #include "game/core/GameClock.h"
@@ -78,6 +79,10 @@ void CarScrollStore::Awake() {
     snapToSuggestedBuy.Set(this, [this](bool force) { return SuggestBuy(force); });
     AdController::SetRewardTarget(AdController::RewardID::FREE_STORE_CAR, this,
                                   [this] { PurchaseCarWithAd(false); });
+    // The dump's "shop": the centred card, what the buy button charges, its label.
+    engine::RegisterDumpSection("shop", [](nlohmann::ordered_json& out) {
+        if (const CarScrollStore* shop = Instance()) shop->Describe(out);
+    });
     AdController::SetRewardTarget(AdController::RewardID::UPGRADE_CAR, this,
                                   [this] { PurchaseCarWithAd(true); });
 }
