@@ -321,6 +321,32 @@ TEST_F(ShopTest, DecliningBuysTheUsualCarAndAVideoOrShortCoinsGiveTheBetterOne) 
     EXPECT_EQ(GameController::numCoins, price - 1);
 }
 
+TEST_F(ShopTest, WithoutAVideoNoOfferComes) {
+    Open(14, 1e12); // no video on this phone
+    Centre(6);
+    prefs.SetString("adCarUpgradeTime",
+                    ZeltPlayerPrefs::TimeToText(cheatResistantClock.Now().AddMinutes(-10)));
+    for (int i = 0; i < 30; ++i) {
+        Buy();
+        ASSERT_FALSE(CarUpgradePopup::IsOpen());
+        Clear(0);
+    }
+    EXPECT_EQ(Purchases(6), 30);
+}
+
+TEST_F(ShopTest, TheSuggestedBuyIsTheHighestAffordableCardNearTheTop) {
+    Open(12, 1e12); // h = 10, four spaces: cards 6 to 10 are looked at; gem cards never count
+    Centre(6);
+    EXPECT_TRUE(CarScrollStore::SnapToSuggestedBuy(false));
+    Step(CarScrollStore::FOCUS_FRAMES + 3);
+    EXPECT_EQ(shop->currentEntry->level, 6) << "the centred card counts, so it stays";
+    EXPECT_TRUE(CarScrollStore::SnapToSuggestedBuy(true));
+    Step(CarScrollStore::FOCUS_FRAMES + 3);
+    EXPECT_EQ(shop->currentEntry->level, 8) << "forced: the highest card bought with coins";
+    GameController::numCoins = 0;
+    EXPECT_FALSE(CarScrollStore::SnapToSuggestedBuy(true)) << "nothing affordable";
+}
+
 TEST_F(ShopTest, ShortOfGemsTheOfferStaysOpen) {
     platform = engine::PlatformMode::EDITOR;
     Open(14, 1e12, 0);
