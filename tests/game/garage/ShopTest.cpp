@@ -10,10 +10,12 @@
 #include "game/core/ZeltPlayerPrefs.h"
 #include "game/garage/CarScrollStore.h"
 #include "game/garage/CarUpgradePopup.h"
+#include "game/garage/ScrollArrows.h"
 #include "game/garage/ScrollEntry.h"
 #include "game/garage/SnappingScrollView.h"
 #include "game/menus/Submenus.h"
 #include "game/services/AdController.h"
+#include "game/ui/UiKit.h"
 #include "tests/game/garage/BoardFixture.h"
 
 #include <cmath>
@@ -420,6 +422,52 @@ TEST_F(CarouselTest, AFastFlingSnapsOnlyOnceSlowAndAPressStopsTheGlide) {
     EXPECT_FALSE(Snapper()->snapping);
     const float rest = View()->horizontalNormalizedPosition();
     EXPECT_EQ(Snapper()->ClosestSnapValue(rest), rest) << "at rest on a card";
+}
+
+} // namespace
+} // namespace pitlane::game::test
+
+namespace pitlane::game::test {
+namespace {
+
+TEST_F(CarouselTest, TheEndArrowsShowWhileMoreCardsLieThatWay) {
+    Open(0);
+    const std::string carousel = std::string(SHOP) + "/Carousel/";
+    EXPECT_FALSE(Shown(carousel + "MoreLeft")) << "at the first card";
+    EXPECT_TRUE(Shown(carousel + "MoreRight"));
+    View()->SetHorizontalNormalizedPosition(1);
+    Step(2);
+    EXPECT_TRUE(Shown(carousel + "MoreLeft"));
+    EXPECT_FALSE(Shown(carousel + "MoreRight")) << "at the last card";
+}
+
+// Content exactly as wide as its viewport, at rest: neither arrow.
+class ScrollArrowsTest : public GameFixture {};
+
+TEST_F(ScrollArrowsTest, ContentAsWideAsTheViewportShowsNoArrow) {
+    runtime().BeginBuild();
+    engine::Canvas* canvas = engine::Canvas::Create("Canvas", 0, engine::RenderMode::SCREEN_SPACE_OVERLAY);
+    engine::RectTransform* viewport = ui::Placed("Viewport", canvas->transform(), engine::Vector2(0.5f, 0.5f),
+                                                 engine::Vector2(0, 0), engine::Vector2(600, 200));
+    engine::RectTransform* content = ui::Widget("Content", viewport);
+    content->SetAnchors(engine::Vector2(0, 0), engine::Vector2(0, 1));
+    content->SetPivot(engine::Vector2(0, 0.5f));
+    content->SetSizeDelta(engine::Vector2(600, 0));
+    auto* arrows = viewport->gameObject()->AddComponent<garage::ScrollArrows>();
+    arrows->viewport = viewport;
+    arrows->content = content;
+    arrows->arrowLeft_Up = ui::Widget("Left", viewport)->gameObject();
+    arrows->arrowRight_Down = ui::Widget("Right", viewport)->gameObject();
+    runtime().EndBuild();
+    Step(2);
+    EXPECT_EQ(arrows->contentWidth, 600);
+    EXPECT_FALSE(arrows->arrowLeft_Up->activeSelf());
+    EXPECT_FALSE(arrows->arrowRight_Down->activeSelf());
+    content->SetSizeDelta(engine::Vector2(1200, 0));
+    arrows->Measure();
+    Step(1);
+    EXPECT_FALSE(arrows->arrowLeft_Up->activeSelf());
+    EXPECT_TRUE(arrows->arrowRight_Down->activeSelf()) << "600 more to the right";
 }
 
 } // namespace
