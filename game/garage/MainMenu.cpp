@@ -8,9 +8,11 @@
 #include "game/core/Util.h"
 #include "game/core/ZeltPlayerPrefs.h"
 #include "game/garage/ActionArea.h"
+#include "game/garage/MergeArea.h"
 #include "game/guidance/TutorialManager.h"
 #include "game/menus/CurrencyUI.h"
 #include "game/menus/SpeedBoostMenu.h"
+#include "game/menus/Submenus.h"
 #include "game/services/AdController.h"
 
 #include <nlohmann/json.hpp>
@@ -58,6 +60,8 @@ void MainMenu::ShowOfflineEarningsPopup(double offlineEarnings, bool /*forceVip*
         if (engine::Text* t = label.Get()) t->SetText(text);
     if (engine::GameObject* popup = offlineEarningsPopup.Get()) popup->SetActive(true);
     if (engine::Animator* anim = offlineEarnigsAnim.Get()) anim->SetBool(OPEN_BOOL, true);
+    // The popup covers the board: no drag starts under it.
+    MergeArea::PauseInput();
     earningAmount = offlineEarnings;
     TutorialManager::DoOfflineEarnings();
 }
@@ -108,6 +112,7 @@ void MainMenu::ClosePopup() {
     if (engine::Animator* anim = offlineEarnigsAnim.Get()) anim->SetBool(OPEN_BOOL, false);
     if (engine::GameObject* popup = offlineEarningsPopup.Get()) popup->SetActive(false);
     _accepting = false;
+    if (!menus::Submenus::SubMenuOpen()) MergeArea::ResumeInput();
 }
 
 void MainMenu::ClaimBonusGems(bool force) {

@@ -21,7 +21,7 @@ class BoostsMenu : public engine::Component {
     static constexpr float SHOW_SECONDS = 1.75f;
     static constexpr const char* OPEN_TRIGGER = "Open";
     static constexpr const char* WARP_TRIGGER = "Warp";
-    static constexpr const char* NO_CAR_TEXT_ID = "qz_1316";
+    static constexpr const char* NO_CAR_TEXT_ID = "qz_7306";
     static constexpr const char* NOT_ENOUGH_GEMS_TEXT_ID = "qz_197";
     static constexpr const char* VIDEO_FAILED_LOG = "调用视频广告失败";
 
