@@ -12,6 +12,7 @@
 #include "game/menus/BoostsData.h"
 #include "game/menus/CurrencyUI.h"
 #include "game/menus/InfoAnimController.h"
+#include "game/menus/Submenus.h"
 #include "game/services/AdController.h"
 
 #include <cmath>
@@ -31,7 +32,9 @@ void SetText(const engine::Ref<engine::Text>& label, const std::string& text) {
 }
 
 // Short of gems: the premium-currency menu.
-void OfferGems() {}
+void OfferGems() {
+    if (Submenus* submenus = Submenus::Instance()) submenus->OpenPremiumCurrencyMenu();
+}
 
 bool ValidWarp(int i) {
     return i >= 0 && i < BoostsMenu::WARP_COUNT &&
@@ -54,16 +57,12 @@ std::string BoostsMenu::WarpClock(double lengthMinutes, double a) {
 }
 
 void BoostsMenu::Open(bool opening) {
-    engine::GameObject* panel = boostMenu.Get();
-    if (!opening) {
-        // A warp that was paid for is never lost to a closed menu.
-        if (_warpPending) CallAwardCoins();
-        if (panel && panel->activeSelf()) panel->SetActive(false);
-        return;
-    }
+    if (!opening && _warpPending) CallAwardCoins();
+    SubmenuShell::Open(opening);
+}
+
+void BoostsMenu::OnOpened() {
     if (engine::GameObject* ad = adButton.Get()) game::UITween::Snake(ad);
-    if (panel) panel->SetActive(true);
-    if (engine::Animator* anim = boostAnim.Get()) anim->SetTrigger(OPEN_TRIGGER);
     UpdateUI();
 }
 
@@ -92,7 +91,7 @@ void BoostsMenu::PressedBoostButton(int i) {
     if (_warpPending) return;
     if (!ValidWarp(i)) {
         SoundManager::PlaySound2D(GameSound::ErrorCurrency, 1);
-        InfoAnimController::ShowInfo(game::Localizer::String(NOT_ENOUGH_GEMS_TEXT_ID));
+        InfoAnimController::ShowNotEnoughGems();
         OfferGems();
         return;
     }
@@ -117,7 +116,7 @@ void BoostsMenu::PressedBoostButton(int i) {
     }
     if (game::GameController::numGems < offer.gems) {
         SoundManager::PlaySound2D(GameSound::ErrorCurrency, 1);
-        InfoAnimController::ShowInfo(game::Localizer::String(NOT_ENOUGH_GEMS_TEXT_ID));
+        InfoAnimController::ShowNotEnoughGems();
         OfferGems();
         return;
     }
@@ -160,6 +159,7 @@ void BoostsMenu::AwardCoins(int i) {
 }
 
 void BoostsMenu::Describe(nlohmann::ordered_json& out) const {
+    SubmenuShell::Describe(out);
     out["awardType"] = _awardType;
     out["warpPending"] = _warpPending;
     out["showing"] = _show.IsRunning();

@@ -9,29 +9,27 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
 #include "engine/ui/Text.h"
+#include "game/menus/MenuShells.h"
 
 #include <array>
 
 namespace pitlane::menus {
 
-class BoostsMenu : public engine::Component {
+class BoostsMenu : public SubmenuShell {
   public:
     static constexpr int WARP_COUNT = 4;
     static constexpr int VIDEO_WARP = 3;
     static constexpr float SHOW_SECONDS = 1.75f;
-    static constexpr const char* OPEN_TRIGGER = "Open";
     static constexpr const char* WARP_TRIGGER = "Warp";
     static constexpr const char* NO_CAR_TEXT_ID = "qz_7306";
-    static constexpr const char* NOT_ENOUGH_GEMS_TEXT_ID = "qz_197";
     static constexpr const char* VIDEO_FAILED_LOG = "调用视频广告失败";
 
     const char* TypeName() const override { return "BoostsMenu"; }
-    // "awardType", "warpPending", "showing".
+    // The shell's "open" and "timesOpened", and "awardType", "warpPending", "showing".
     void Describe(nlohmann::ordered_json& out) const override;
 
-    // ---- scene data ----
+    // ---- scene data (the menu's panel and opening animation are the shell's ui and menuAnim) ----
     engine::Ref<engine::GameObject> adButton;
-    engine::Ref<engine::GameObject> boostMenu;
     std::array<engine::Ref<engine::Text>, WARP_COUNT> coins; // payouts of 4 h, 24 h, 48 h and 1 h
     std::array<engine::Ref<engine::Text>, 3> prices;
     engine::Ref<engine::Animator> boostAnim;
@@ -46,7 +44,8 @@ class BoostsMenu : public engine::Component {
     // end): whole hours and the minutes, two digits each ("48:00").
     static std::string WarpClock(double lengthMinutes, double a);
 
-    void Open(bool opening);
+    // Closing pays a warp still waiting for its animation, so a warp paid for is never lost.
+    void Open(bool opening) override;
     void UpdateUI();
     // A warp button: gems (0 to 2) or the video (3). Refused with no car on the track and while an
     // earlier warp has not paid yet.
@@ -61,6 +60,9 @@ class BoostsMenu : public engine::Component {
     void CallAwardCoins();
 
     void Update() override;
+
+  protected:
+    void OnOpened() override;
 
   private:
     void StartWarp(int i);

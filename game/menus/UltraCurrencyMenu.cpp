@@ -2,7 +2,6 @@
 
 #include "engine/math/Math.h"
 #include "game/core/GameController.h"
-#include "game/core/Localizer.h"
 #include "game/core/SoundManager.h"
 #include "game/core/Util.h"
 #include "game/menus/CurrencyUI.h"
@@ -88,7 +87,7 @@ void UltraCurrencyMenu::ExchangePressed() {
     // not cover is refused rather than leave a debt.
     if (GameController::numCoins < cost) {
         game::SoundManager::PlaySound2D(game::GameSound::ErrorCurrency, 1);
-        InfoAnimController::ShowInfo(game::Localizer::String(NOT_ENOUGH_COINS_TEXT_ID));
+        InfoAnimController::ShowNotEnoughCoins();
         return;
     }
     GameController::GetCoins(-cost);

@@ -17,7 +17,6 @@ class UltraCurrencyMenu : public engine::Component {
     // The held step grows tenfold from this many passes on, every this many passes.
     static constexpr int SPEED_UP_AFTER = 20;
     static constexpr int SPEED_UP_EVERY = 10;
-    static constexpr const char* NOT_ENOUGH_COINS_TEXT_ID = "qz_196";
 
     const char* TypeName() const override { return "UltraCurrencyMenu"; }
     // "open", "exchangeAmount", "cost", "changing".

@@ -6,7 +6,11 @@
 #include "engine/ui/Ui.h"
 #include "game/core/Localizer.h"
 #include "game/garage/MainMenu.h"
+#include "game/garage/RaceArea.h"
 #include "game/menus/BoostsData.h"
+#include "game/menus/BoostsMenu.h"
+#include "game/menus/SpeedBoostMenu.h"
+#include "game/menus/Submenus.h"
 #include "game/menus/CurrencyUI.h"
 #include "game/menus/UltraCurrencyMenu.h"
 #include "game/ui/UiKit.h"
@@ -49,6 +53,16 @@ constexpr const char* COST = "qz_7313";
 constexpr const char* MIN = "qz_7314";
 constexpr const char* MAX = "qz_7315";
 constexpr const char* EXCHANGE_BUTTON = "qz_7316";
+constexpr const char* SPEED_TITLE = "qz_7320";
+constexpr const char* SPEED_TEXT = "qz_7321";
+constexpr const char* SPEED_ADDS = "qz_7322";
+constexpr const char* FREE = "qz_7323";
+constexpr const char* WARP_TITLE = "qz_7330";
+constexpr const char* WARP_HOURS = "qz_7331";
+constexpr const char* SPEED_CONTROLLER = "SpeedBoostMenu";
+constexpr const char* GAUGE_CONTROLLER = "SpeedGauge";
+constexpr const char* WARP_CONTROLLER = "TimeWarpMenu";
+constexpr Vector2 MENU_SIZE{960, 1300};
 
 Text* Line(const std::string& name, Transform* parent, Vector2 offset, Vector2 size, int font,
            const Color& color = palette::TEXT) {
@@ -77,7 +91,154 @@ RectTransform* Shade(const std::string& name, Transform* parent) {
     return shade;
 }
 
+// A submenu's panel in the navigator's container, hidden, with its title.
+RectTransform* MenuPanel(const std::string& name, Transform* container, const char* title) {
+    RectTransform* panel = Placed(name, container, Vector2(0.5f, 0.5f), Vector2(0, 0), MENU_SIZE);
+    AddImage(panel, palette::PANEL, true);
+    AddLabel(Placed("Title", panel, Vector2(0.5f, 1), Vector2(0, -70), Vector2(900, 100)), ui::type::TITLE)
+        ->SetText(Localizer::String(title));
+    return panel;
+}
+
+std::string Trimmed(double value) {
+    std::string text = std::to_string(value);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (!text.empty() && text.back() == '.') text.pop_back();
+    return text;
+}
+
 } // namespace
+
+menus::SpeedBoostMenu* BuildSpeedBoostMenu(Transform* container) {
+    const menus::BoostsData& data = menus::BoostsData::Assets();
+    RectTransform* panel = MenuPanel("SpeedBoost", container, SPEED_TITLE);
+    auto* menu = panel->gameObject()->AddComponent<menus::SpeedBoostMenu>();
+    menu->ui = panel->gameObject();
+    auto* anim = panel->gameObject()->AddComponent<Animator>();
+    anim->controller = SPEED_CONTROLLER;
+    menu->menuAnim = anim;
+    Line("Text", panel, Vector2(0, 470), Vector2(860, 70), ui::type::BODY, palette::TEXT_DIM)
+        ->SetText(Localizer::String(SPEED_TEXT));
+
+    RectTransform* gauge = Placed("Gauge", panel, Vector2(0.5f, 0.5f), Vector2(0, 200), Vector2(340, 340));
+    AddSprite(gauge, BADGE_SPRITE);
+    auto* gaugeAnim = gauge->gameObject()->AddComponent<Animator>();
+    gaugeAnim->controller = GAUGE_CONTROLLER;
+    menu->SpeedAnim = gaugeAnim;
+
+    RectTransform* bar = Placed("Meter", panel, Vector2(0.5f, 0.5f), Vector2(0, -40), Vector2(760, 56));
+    AddImage(bar, palette::BAR_BACK);
+    Image* fill = AddImage(Stretched("Fill", bar, 6), palette::SPEED);
+    fill->MakeHorizontalFill(0);
+    menu->meter = fill;
+    menu->timeLeft = Line("TimeLeft", panel, Vector2(0, -120), Vector2(600, 90), ui::type::HEADING);
+
+    const std::string adds =
+        Localizer::String(SPEED_ADDS, false, {Trimmed(data.speedBoostSeconds / 60.0)});
+    Line("Adds", panel, Vector2(0, -220), Vector2(800, 60), ui::type::BODY, palette::SPEED)->SetText(adds);
+    Ref<menus::SpeedBoostMenu> ref(menu);
+    Button* buy = Pressable("BuyButton", panel, Vector2(-220, -370), Vector2(380, 130), palette::ACTION,
+                            std::to_string(data.speedBoostGems), ui::sprite::GEM);
+    buy->onClick.AddListener([ref] {
+        if (menus::SpeedBoostMenu* m = ref.Get()) m->PressedBuyWithGems();
+    });
+    menu->buyButton = buy->gameObject();
+    Button* ad = Pressable("AdButton", panel, Vector2(220, -370), Vector2(380, 130), palette::ACCENT,
+                           Localizer::String(FREE), VIDEO_SPRITE);
+    ad->onClick.AddListener([ref] {
+        if (menus::SpeedBoostMenu* m = ref.Get()) m->PressedWatchAd();
+    });
+    menu->adButton = ad->gameObject();
+
+    // The 5x badge is the earning track's read-out: it pops when a 5x period is added and sparkles while
+    // it runs.
+    if (auto* area = GameObject::FindObjectOfType<garage::RaceArea>())
+        if (GameObject* x5 = area->x5MultiplierObj.Get()) {
+            auto* x5Anim = x5->AddComponent<Animator>();
+            x5Anim->controller = BADGE_CONTROLLER;
+            menu->x5Animator = x5Anim;
+            menu->x5Particles = ui::Widget("X5Particles", x5->transform())->gameObject()->AddComponent<ParticleSystem>();
+        }
+    panel->gameObject()->SetActive(false);
+    return menu;
+}
+
+menus::BoostsMenu* BuildTimeWarpMenu(Transform* container) {
+    const menus::BoostsData& data = menus::BoostsData::Assets();
+    RectTransform* panel = MenuPanel("Boosts", container, WARP_TITLE);
+    auto* menu = panel->gameObject()->AddComponent<menus::BoostsMenu>();
+    menu->ui = panel->gameObject();
+    auto* anim = panel->gameObject()->AddComponent<Animator>();
+    anim->controller = WARP_CONTROLLER;
+    menu->menuAnim = anim;
+    menu->boostAnim = anim;
+    auto* relay = panel->gameObject()->AddComponent<menus::BoostMenuCoins>();
+    relay->boostmenu = Ref<menus::BoostsMenu>(menu);
+
+    RectTransform* gems = Placed("Gems", panel, Vector2(1, 1), Vector2(-150, -160), Vector2(240, 70));
+    AddSprite(Placed("Icon", gems, Vector2(0, 0.5f), Vector2(32, 0), Vector2(56, 56)), ui::sprite::GEM);
+    menu->GemText = AddLabel(Placed("Amount", gems, Vector2(0.5f, 0.5f), Vector2(30, 0), Vector2(180, 70)),
+                             ui::type::BODY, palette::GEM);
+    // The count-down show: the warp's clock running down and its coins counting down beside it.
+    menu->timeWarp = Line("Clock", panel, Vector2(0, 400), Vector2(500, 110), ui::type::DISPLAY, palette::SPEED);
+    menu->awardAmount = Line("Award", panel, Vector2(0, 300), Vector2(700, 80), ui::type::HEADING, palette::COIN);
+
+    Ref<menus::BoostMenuCoins> relayRef(relay);
+    for (int i = 0; i < menus::BoostsMenu::WARP_COUNT && static_cast<size_t>(i) < data.timeWarps.size(); ++i) {
+        const menus::TimeWarpOffer& offer = data.timeWarps[static_cast<size_t>(i)];
+        RectTransform* row = Placed("Warp" + std::to_string(i), panel, Vector2(0.5f, 0.5f),
+                                    Vector2(0, 140 - 210.0f * static_cast<float>(i)), Vector2(900, 180));
+        AddImage(row, palette::SPACE);
+        AddLabel(Placed("Caption", row, Vector2(0, 1), Vector2(220, -45), Vector2(400, 60)), ui::type::BODY)
+            ->SetText(Localizer::String(WARP_HOURS, false, {Trimmed(offer.hours)}));
+        AddSprite(Placed("Icon", row, Vector2(0, 0), Vector2(60, 60), Vector2(64, 64)), ui::sprite::COIN);
+        menu->coins[static_cast<size_t>(i)] =
+            AddLabel(Placed("Payout", row, Vector2(0, 0), Vector2(250, 60), Vector2(330, 70)), ui::type::HEADING,
+                     palette::COIN);
+        Button* button = Pressable("Button", row, Vector2(250, 0), Vector2(300, 130),
+                                   offer.video ? palette::ACCENT : palette::ACTION,
+                                   offer.video ? Localizer::String(FREE) : std::to_string(offer.gems),
+                                   offer.video ? VIDEO_SPRITE : ui::sprite::GEM);
+        if (offer.video)
+            menu->adButton = button->gameObject();
+        else if (static_cast<size_t>(i) < menu->prices.size())
+            menu->prices[static_cast<size_t>(i)] =
+                button->transform()->Find("Label")->gameObject()->GetComponent<Text>();
+        // Each warp button names its warp to the relay and then asks for it.
+        button->onClick.AddListener([relayRef, i] {
+            menus::BoostMenuCoins* r = relayRef.Get();
+            if (!r) return;
+            r->SetAwardType(i);
+            if (menus::BoostsMenu* m = r->boostmenu.Get()) m->PressedBoostButton(i);
+        });
+    }
+    panel->gameObject()->SetActive(false);
+    return menu;
+}
+
+void BuildEconomyMenus(Transform* root, Transform* container, Transform* hud, menus::Submenus* submenus) {
+    submenus->speedBoostMenu = BuildSpeedBoostMenu(container);
+    submenus->boostsMenu = BuildTimeWarpMenu(container);
+    garage::MainMenu* main = BuildMainMenu(root);
+    BuildExchangePanel(main);
+
+    Ref<menus::Submenus> ref(submenus);
+    if (Transform* speed = main->transform()->Find("SpeedBoostButton")) {
+        submenus->newSpeedBoostAnim = speed->gameObject()->GetComponent<Animator>();
+        speed->gameObject()->GetComponent<Button>()->onClick.AddListener([ref] {
+            if (menus::Submenus* s = ref.Get()) s->OpenSpeedBoostMenu();
+        });
+    }
+    // The time warps' button beside the race button on the garage's own screen.
+    if (const ui::ButtonArt* art = ui::FindGarageButton("Boosts")) {
+        RectTransform* button = Placed("BoostsButton", hud, Vector2(0, 0), Vector2(280, 100), Vector2(150, 150));
+        AddSprite(button, art->sprite, true);
+        ui::AddCaption(button, art->caption, ui::type::LABEL);
+        button->gameObject()->AddComponent<Button>()->onClick.AddListener([ref] {
+            if (menus::Submenus* s = ref.Get()) s->OpenBoostsMenu();
+        });
+    }
+}
 
 garage::MainMenu* BuildMainMenu(Transform* root) {
     Canvas* canvas = Canvas::Create("Hud", HUD_SORTING_ORDER, RenderMode::SCREEN_SPACE_OVERLAY);

@@ -9,6 +9,7 @@ namespace pitlane::garage {
 class MainMenu;
 }
 namespace pitlane::menus {
+class Submenus;
 class SpeedBoostMenu;
 class BoostsMenu;
 class UltraCurrencyMenu;
@@ -16,9 +17,17 @@ class UltraCurrencyMenu;
 
 namespace pitlane::game {
 
-// The HUD menu on its own canvas above the garage: the offline popup (hidden) and the boost badge.
+// All of them: the speed-boost and time-warp menus in the navigator's container (given to the navigator),
+// the HUD menu on its own canvas over the menus with the speed-boost button, and the time-warp button on
+// the garage's own screen (hud).
+void BuildEconomyMenus(engine::Transform* root, engine::Transform* container, engine::Transform* hud,
+                       menus::Submenus* submenus);
+
+// The HUD menu on its own canvas: the offline popup (hidden) and the speed-boost button with its glow.
 garage::MainMenu* BuildMainMenu(engine::Transform* root);
 // The exchange panel (hidden) on the HUD canvas of the main menu, and the button that opens it.
 menus::UltraCurrencyMenu* BuildExchangePanel(garage::MainMenu* hud);
+menus::SpeedBoostMenu* BuildSpeedBoostMenu(engine::Transform* container);
+menus::BoostsMenu* BuildTimeWarpMenu(engine::Transform* container);
 
 } // namespace pitlane::game

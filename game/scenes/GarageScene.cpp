@@ -38,7 +38,6 @@
 #include "game/garage/MergeLayoutTable.h"
 #include "game/garage/MergeSpace.h"
 #include "game/garage/MergeableObjectFactory.h"
-#include "game/scenes/EconomyWidgets.h"
 #include "game/garage/NewTrackShim.h"
 #include "game/garage/RaceArea.h"
 #include "game/garage/TrackCursor.h"
@@ -589,7 +588,6 @@ void BuildGarageScene(const Scene&) {
     BuildGarageMenus(root->transform(), canvasRoot,
                      trackArea->gameObject()->GetComponent<garage::RaceArea>()->challengeBtn.Get());
     BuildGuidanceOverlay(root->transform());
-    BuildExchangePanel(BuildMainMenu(root->transform()));
 }
 
 } // namespace pitlane::game
