@@ -109,10 +109,10 @@ std::string Trimmed(double value) {
 
 } // namespace
 
-menus::SpeedBoostMenu* BuildSpeedBoostMenu(Transform* container) {
+menus::SpeedBoostMenu* BuildSpeedBoostMenu(Transform* container, GameObject* holder) {
     const menus::BoostsData& data = menus::BoostsData::Assets();
     RectTransform* panel = MenuPanel("SpeedBoost", container, SPEED_TITLE);
-    auto* menu = panel->gameObject()->AddComponent<menus::SpeedBoostMenu>();
+    auto* menu = holder->AddComponent<menus::SpeedBoostMenu>();
     menu->ui = panel->gameObject();
     auto* anim = panel->gameObject()->AddComponent<Animator>();
     anim->controller = SPEED_CONTROLLER;
@@ -163,10 +163,10 @@ menus::SpeedBoostMenu* BuildSpeedBoostMenu(Transform* container) {
     return menu;
 }
 
-menus::BoostsMenu* BuildTimeWarpMenu(Transform* container) {
+menus::BoostsMenu* BuildTimeWarpMenu(Transform* container, GameObject* holder) {
     const menus::BoostsData& data = menus::BoostsData::Assets();
     RectTransform* panel = MenuPanel("Boosts", container, WARP_TITLE);
-    auto* menu = panel->gameObject()->AddComponent<menus::BoostsMenu>();
+    auto* menu = holder->AddComponent<menus::BoostsMenu>();
     menu->ui = panel->gameObject();
     auto* anim = panel->gameObject()->AddComponent<Animator>();
     anim->controller = WARP_CONTROLLER;
@@ -217,8 +217,9 @@ menus::BoostsMenu* BuildTimeWarpMenu(Transform* container) {
 }
 
 void BuildEconomyMenus(Transform* root, Transform* container, Transform* hud, menus::Submenus* submenus) {
-    submenus->speedBoostMenu = BuildSpeedBoostMenu(container);
-    submenus->boostsMenu = BuildTimeWarpMenu(container);
+    // The menus live on the navigator's object: they run (boost flags, the warp's show) while shut.
+    submenus->speedBoostMenu = BuildSpeedBoostMenu(container, submenus->gameObject());
+    submenus->boostsMenu = BuildTimeWarpMenu(container, submenus->gameObject());
     garage::MainMenu* main = BuildMainMenu(root);
     BuildExchangePanel(main);
 

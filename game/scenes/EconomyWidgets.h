@@ -27,7 +27,8 @@ void BuildEconomyMenus(engine::Transform* root, engine::Transform* container, en
 garage::MainMenu* BuildMainMenu(engine::Transform* root);
 // The exchange panel (hidden) on the HUD canvas of the main menu, and the button that opens it.
 menus::UltraCurrencyMenu* BuildExchangePanel(garage::MainMenu* hud);
-menus::SpeedBoostMenu* BuildSpeedBoostMenu(engine::Transform* container);
-menus::BoostsMenu* BuildTimeWarpMenu(engine::Transform* container);
+// The panels go into the container; the menus themselves onto the holder, which stays active.
+menus::SpeedBoostMenu* BuildSpeedBoostMenu(engine::Transform* container, engine::GameObject* holder);
+menus::BoostsMenu* BuildTimeWarpMenu(engine::Transform* container, engine::GameObject* holder);
 
 } // namespace pitlane::game
