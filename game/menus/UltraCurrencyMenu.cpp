@@ -24,7 +24,7 @@ void UltraCurrencyMenu::Open(bool opening) {
     engine::GameObject* panel = UltraCurrencyExchangeUI.Get();
     if (!opening) {
         // A release that never arrives (the panel closed under the finger) must not leave it repeating.
-        changing = false;
+        StopRepeat();
         if (panel && panel->activeSelf()) panel->SetActive(false);
         return;
     }
@@ -48,9 +48,10 @@ void UltraCurrencyMenu::SetExchangeAmountAndCost(double amount) {
 
 void UltraCurrencyMenu::OnChangeExchange(bool increase) {
     if (*changing) return;
+    StopRepeat();
     changing = true;
     plus = increase;
-    StartRoutine(Repeat(increase ? 1.0 : -1.0));
+    _repeat = StartRoutine(Repeat(increase ? 1.0 : -1.0));
 }
 
 engine::Routine UltraCurrencyMenu::Repeat(double step) {
@@ -68,7 +69,12 @@ engine::Routine UltraCurrencyMenu::Repeat(double step) {
 }
 
 void UltraCurrencyMenu::OnDoneChangeExchange() {
+    StopRepeat();
+}
+
+void UltraCurrencyMenu::StopRepeat() {
     changing = false;
+    if (_repeat.IsRunning()) StopRoutine(_repeat);
 }
 
 void UltraCurrencyMenu::OnMaxPressed() {

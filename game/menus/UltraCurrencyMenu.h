@@ -47,6 +47,10 @@ class UltraCurrencyMenu : public engine::Component {
 
   private:
     engine::Routine Repeat(double step);
+    // Ends the repeat at once (not at its next pass, where a new press would find it going on).
+    void StopRepeat();
+
+    engine::RoutineHandle _repeat;
 };
 
 } // namespace pitlane::menus
