@@ -1,5 +1,6 @@
 #include "game/garage/MainMenu.h"
 
+#include "engine/core/Dump.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/Haptics.h"
 #include "game/core/GameClock.h"
@@ -45,6 +46,11 @@ void MainMenu::Awake() {
     engine::Ref<MainMenu> self(this);
     AdController::SetRewardTarget(AdController::RewardID::DOUBLE_OFFLINE, this, [self] {
         if (MainMenu* menu = self.Get()) menu->AcceptOfflineEarnings(2);
+    });
+    engine::RegisterDumpSection("offlineEarnings", [](nlohmann::ordered_json& out) {
+        out = nlohmann::ordered_json::object();
+        if (const MainMenu* menu = Instance()) menu->Describe(out);
+        out["cached"] = ActionArea::cachedOfflineEarnings;
     });
 }
 

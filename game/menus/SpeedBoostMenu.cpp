@@ -1,5 +1,6 @@
 #include "game/menus/SpeedBoostMenu.h"
 
+#include "engine/core/Dump.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Haptics.h"
@@ -138,6 +139,10 @@ void SpeedBoostMenu::Awake() {
     engine::Ref<SpeedBoostMenu> self(this);
     AdController::SetRewardTarget(AdController::RewardID::SPEED_BOOST, this, [self] {
         if (SpeedBoostMenu* menu = self.Get()) menu->AddTime();
+    });
+    engine::RegisterDumpSection("boosts", [](nlohmann::ordered_json& out) {
+        out = nlohmann::ordered_json::object();
+        if (const SpeedBoostMenu* menu = Instance()) menu->Describe(out);
     });
     // The flags follow the stored times from the first frame.
     RefreshFlags();
