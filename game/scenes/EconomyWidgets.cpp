@@ -29,8 +29,9 @@ using ui::Stretched;
 
 namespace {
 
-// Over the garage and its menus, under the currency bar (the coins fly to it).
-constexpr int HUD_SORTING_ORDER = 4;
+// Over the garage, under the full-screen menus and their toasts (a refusal's toast shows over the
+// exchange panel) and under the currency bar (the coins fly to it).
+constexpr int HUD_SORTING_ORDER = 3;
 constexpr const char* OFFLINE_CONTROLLER = "OfflineEarningsPopup";
 constexpr const char* BADGE_SPRITE = "speed_badge";
 constexpr const char* GLOW_SPRITE = "speed_glow";
