@@ -139,7 +139,8 @@ void MainMenu::Update() {
     const bool boosting = menus::SpeedBoostMenu::InBoostTime();
     if (engine::Text* label = boostTime.Get()) {
         if (boosting)
-            label->SetText(game::Util::TimeToString(static_cast<float>(menus::SpeedBoostMenu::time()), false));
+            label->SetText(
+                game::Util::TimeToString(static_cast<float>(menus::SpeedBoostMenu::time()), false));
         if (label->gameObject()->activeSelf() != boosting) label->gameObject()->SetActive(boosting);
     }
     if (engine::GameObject* icon = boostImage.Get())

@@ -23,7 +23,8 @@ std::optional<BoostsData> Read(const engine::Json& root, engine::LoadReport& rep
     if (auto speed = e.Object("speedBoost")) {
         speed->OnlyKeys({"seconds", "gems", "meterSeconds", "sellBelowSeconds"});
         d.speedBoostSeconds = speed->Number("seconds", Range::Above0()).value_or(d.speedBoostSeconds);
-        d.speedBoostGems = static_cast<int>(speed->Integer("gems", Range::AtLeast(1)).value_or(d.speedBoostGems));
+        d.speedBoostGems =
+            static_cast<int>(speed->Integer("gems", Range::AtLeast(1)).value_or(d.speedBoostGems));
         d.speedBoostMeterSeconds =
             speed->Number("meterSeconds", Range::Above0()).value_or(d.speedBoostMeterSeconds);
         d.speedBoostSellBelowSeconds =

@@ -9,9 +9,9 @@
 #include "game/garage/RaceArea.h"
 #include "game/menus/BoostsData.h"
 #include "game/menus/BoostsMenu.h"
+#include "game/menus/CurrencyUI.h"
 #include "game/menus/SpeedBoostMenu.h"
 #include "game/menus/Submenus.h"
-#include "game/menus/CurrencyUI.h"
 #include "game/menus/UltraCurrencyMenu.h"
 #include "game/ui/UiKit.h"
 
@@ -71,14 +71,15 @@ Text* Line(const std::string& name, Transform* parent, Vector2 offset, Vector2 s
 }
 
 // A coloured button with a caption and, when given, a picture left of it.
-Button* Pressable(const std::string& name, Transform* parent, Vector2 offset, Vector2 size, const Color& color,
-                  const std::string& caption, const char* icon = nullptr) {
+Button* Pressable(const std::string& name, Transform* parent, Vector2 offset, Vector2 size,
+                  const Color& color, const std::string& caption, const char* icon = nullptr) {
     RectTransform* rect = Placed(name, parent, Vector2(0.5f, 0.5f), offset, size);
     AddImage(rect, color, true);
     const float iconSpace = icon ? size.y * 0.8f : 0;
     if (icon)
-        AddSprite(Placed("Icon", rect, Vector2(0, 0.5f), Vector2(size.y * 0.5f, 0), Vector2(iconSpace, iconSpace)),
-                  icon);
+        AddSprite(
+            Placed("Icon", rect, Vector2(0, 0.5f), Vector2(size.y * 0.5f, 0), Vector2(iconSpace, iconSpace)),
+            icon);
     RectTransform* text = Placed("Label", rect, Vector2(0.5f, 0.5f), Vector2(iconSpace / 2, 0),
                                  Vector2(size.x - iconSpace, size.y));
     AddLabel(text, ui::type::LABEL)->SetText(caption);
@@ -134,8 +135,7 @@ menus::SpeedBoostMenu* BuildSpeedBoostMenu(Transform* container, GameObject* hol
     menu->meter = fill;
     menu->timeLeft = Line("TimeLeft", panel, Vector2(0, -120), Vector2(600, 90), ui::type::HEADING);
 
-    const std::string adds =
-        Localizer::String(SPEED_ADDS, false, {Trimmed(data.speedBoostSeconds / 60.0)});
+    const std::string adds = Localizer::String(SPEED_ADDS, false, {Trimmed(data.speedBoostSeconds / 60.0)});
     Line("Adds", panel, Vector2(0, -220), Vector2(800, 60), ui::type::BODY, palette::SPEED)->SetText(adds);
     Ref<menus::SpeedBoostMenu> ref(menu);
     Button* buy = Pressable("BuyButton", panel, Vector2(-220, -370), Vector2(380, 130), palette::ACTION,
@@ -158,7 +158,8 @@ menus::SpeedBoostMenu* BuildSpeedBoostMenu(Transform* container, GameObject* hol
             auto* x5Anim = x5->AddComponent<Animator>();
             x5Anim->controller = BADGE_CONTROLLER;
             menu->x5Animator = x5Anim;
-            menu->x5Particles = ui::Widget("X5Particles", x5->transform())->gameObject()->AddComponent<ParticleSystem>();
+            menu->x5Particles =
+                ui::Widget("X5Particles", x5->transform())->gameObject()->AddComponent<ParticleSystem>();
         }
     panel->gameObject()->SetActive(false);
     return menu;
@@ -181,11 +182,14 @@ menus::BoostsMenu* BuildTimeWarpMenu(Transform* container, GameObject* holder) {
     menu->GemText = AddLabel(Placed("Amount", gems, Vector2(0.5f, 0.5f), Vector2(30, 0), Vector2(180, 70)),
                              ui::type::BODY, palette::GEM);
     // The count-down show: the warp's clock running down and its coins counting down beside it.
-    menu->timeWarp = Line("Clock", panel, Vector2(0, 400), Vector2(500, 110), ui::type::DISPLAY, palette::SPEED);
-    menu->awardAmount = Line("Award", panel, Vector2(0, 300), Vector2(700, 80), ui::type::HEADING, palette::COIN);
+    menu->timeWarp =
+        Line("Clock", panel, Vector2(0, 400), Vector2(500, 110), ui::type::DISPLAY, palette::SPEED);
+    menu->awardAmount =
+        Line("Award", panel, Vector2(0, 300), Vector2(700, 80), ui::type::HEADING, palette::COIN);
 
     Ref<menus::BoostMenuCoins> relayRef(relay);
-    for (int i = 0; i < menus::BoostsMenu::WARP_COUNT && static_cast<size_t>(i) < data.timeWarps.size(); ++i) {
+    for (int i = 0; i < menus::BoostsMenu::WARP_COUNT && static_cast<size_t>(i) < data.timeWarps.size();
+         ++i) {
         const menus::TimeWarpOffer& offer = data.timeWarps[static_cast<size_t>(i)];
         RectTransform* row = Placed("Warp" + std::to_string(i), panel, Vector2(0.5f, 0.5f),
                                     Vector2(0, 140 - 210.0f * static_cast<float>(i)), Vector2(900, 180));
@@ -194,8 +198,8 @@ menus::BoostsMenu* BuildTimeWarpMenu(Transform* container, GameObject* holder) {
             ->SetText(Localizer::String(WARP_HOURS, false, {Trimmed(offer.hours)}));
         AddSprite(Placed("Icon", row, Vector2(0, 0), Vector2(60, 60), Vector2(64, 64)), ui::sprite::COIN);
         menu->coins[static_cast<size_t>(i)] =
-            AddLabel(Placed("Payout", row, Vector2(0, 0), Vector2(250, 60), Vector2(330, 70)), ui::type::HEADING,
-                     palette::COIN);
+            AddLabel(Placed("Payout", row, Vector2(0, 0), Vector2(250, 60), Vector2(330, 70)),
+                     ui::type::HEADING, palette::COIN);
         Button* button = Pressable("Button", row, Vector2(250, 0), Vector2(300, 130),
                                    offer.video ? palette::ACCENT : palette::ACTION,
                                    offer.video ? Localizer::String(FREE) : std::to_string(offer.gems),
@@ -233,7 +237,8 @@ void BuildEconomyMenus(Transform* root, Transform* container, Transform* hud, me
     }
     // The time warps' button beside the race button on the garage's own screen.
     if (const ui::ButtonArt* art = ui::FindGarageButton("Boosts")) {
-        RectTransform* button = Placed("BoostsButton", hud, Vector2(0, 0), Vector2(280, 100), Vector2(150, 150));
+        RectTransform* button =
+            Placed("BoostsButton", hud, Vector2(0, 0), Vector2(280, 100), Vector2(150, 150));
         AddSprite(button, art->sprite, true);
         ui::AddCaption(button, art->caption, ui::type::LABEL);
         button->gameObject()->AddComponent<Button>()->onClick.AddListener([ref] {
@@ -249,15 +254,17 @@ garage::MainMenu* BuildMainMenu(Transform* root) {
     auto* menu = hud->gameObject()->AddComponent<garage::MainMenu>();
 
     // The speed-boost button, with its glow and countdown shown while the boost runs.
-    RectTransform* speed = Placed("SpeedBoostButton", hud, Vector2(0, 1), Vector2(90, -430), Vector2(120, 120));
+    RectTransform* speed =
+        Placed("SpeedBoostButton", hud, Vector2(0, 1), Vector2(90, -430), Vector2(120, 120));
     AddSprite(speed, BADGE_SPRITE, true);
     speed->gameObject()->AddComponent<Button>();
     speed->gameObject()->AddComponent<Animator>()->controller = BADGE_CONTROLLER;
     RectTransform* glow = Stretched("Glow", speed, -10);
     AddSprite(glow, GLOW_SPRITE);
     menu->boostImage = glow->gameObject();
-    Text* countdown = AddLabel(Placed("BoostTime", speed, Vector2(0.5f, 0), Vector2(0, -30), Vector2(170, 48)),
-                               ui::type::CAPTION, palette::SPEED);
+    Text* countdown =
+        AddLabel(Placed("BoostTime", speed, Vector2(0.5f, 0), Vector2(0, -30), Vector2(170, 48)),
+                 ui::type::CAPTION, palette::SPEED);
     menu->boostTime = countdown;
     glow->gameObject()->SetActive(false);
     countdown->gameObject()->SetActive(false);
@@ -296,8 +303,8 @@ garage::MainMenu* BuildMainMenu(Transform* root) {
     gems->onClick.AddListener([ref] {
         if (garage::MainMenu* m = ref.Get()) m->PressedGemsForTriple();
     });
-    Button* collect = Pressable("CollectButton", window, Vector2(0, -340), Vector2(400, 110), palette::CONFIRM,
-                                Localizer::String(COLLECT));
+    Button* collect = Pressable("CollectButton", window, Vector2(0, -340), Vector2(400, 110),
+                                palette::CONFIRM, Localizer::String(COLLECT));
     collect->onClick.AddListener([ref] {
         if (garage::MainMenu* m = ref.Get()) m->AcceptOfflineEarnings(1);
     });
@@ -341,7 +348,8 @@ menus::UltraCurrencyMenu* BuildExchangePanel(garage::MainMenu* hudMenu) {
                         {"Amount", AMOUNT, 140, ui::sprite::ULTRA, &menu->exchangeAmountText},
                         {"Cost", COST, 0, ui::sprite::COIN, &menu->costText}};
     for (const Row& row : rows) {
-        RectTransform* line = Placed(row.name, window, Vector2(0.5f, 0.5f), Vector2(0, row.y), Vector2(800, 100));
+        RectTransform* line =
+            Placed(row.name, window, Vector2(0.5f, 0.5f), Vector2(0, row.y), Vector2(800, 100));
         AddLabel(Placed("Caption", line, Vector2(0, 0.5f), Vector2(150, 0), Vector2(300, 80)), ui::type::BODY,
                  palette::TEXT_DIM)
             ->SetText(Localizer::String(row.caption));
@@ -365,7 +373,8 @@ menus::UltraCurrencyMenu* BuildExchangePanel(garage::MainMenu* hudMenu) {
     };
     held("Minus", Vector2(-160, -150), "-", false);
     held("Plus", Vector2(160, -150), "+", true);
-    Pressable("Min", window, Vector2(-340, -150), Vector2(150, 100), palette::BAR_BACK, Localizer::String(MIN))
+    Pressable("Min", window, Vector2(-340, -150), Vector2(150, 100), palette::BAR_BACK,
+              Localizer::String(MIN))
         ->onClick.AddListener([ref] {
             if (menus::UltraCurrencyMenu* m = ref.Get()) m->OnMinPressed();
         });

@@ -1,5 +1,4 @@
 #include "game/scenes/GarageMenus.h"
-#include "game/scenes/EconomyWidgets.h"
 
 #include "engine/anim/OneClipPlayer.h"
 #include "engine/core/Runtime.h"
@@ -20,6 +19,7 @@
 #include "game/race/RaceEvent.h"
 #include "game/race/RaceMenu.h"
 #include "game/race/RaceRewardPopup.h"
+#include "game/scenes/EconomyWidgets.h"
 #include "game/scenes/ExperienceWidgets.h"
 #include "game/scenes/NewCarWidgets.h"
 #include "game/ui/UiKit.h"

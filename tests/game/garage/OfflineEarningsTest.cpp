@@ -69,10 +69,10 @@ struct AbsenceCase {
     const char* name;
     double away;
     std::vector<int> lent;
-    double cached;    // left by an earlier popup
-    bool boosting;    // a speed boost and a 5x period running: they do not count offline
-    double credited;  // silently, at once
-    double offered;   // in the popup
+    double cached;   // left by an earlier popup
+    bool boosting;   // a speed boost and a 5x period running: they do not count offline
+    double credited; // silently, at once
+    double offered;  // in the popup
 
     friend void PrintTo(const AbsenceCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -95,7 +95,8 @@ TEST_P(OfflineAbsenceTest, AnAbsenceIsCreditedOrOffered) {
     if (c.offered > 0) {
         EXPECT_DOUBLE_EQ(Menu()->earningAmount, c.offered);
         EXPECT_DOUBLE_EQ(garage::ActionArea::cachedOfflineEarnings, c.offered);
-        EXPECT_DOUBLE_EQ(ZeltPlayerPrefs::GetDouble("cachedOfflineEarnings"), c.offered) << "kept for a restart";
+        EXPECT_DOUBLE_EQ(ZeltPlayerPrefs::GetDouble("cachedOfflineEarnings"), c.offered)
+            << "kept for a restart";
         EXPECT_EQ(TextOf(std::string(POPUP) + "/Window/Amount/Label"),
                   "+" + Util::FormattedCurrency(c.offered, true));
     } else {
@@ -103,20 +104,21 @@ TEST_P(OfflineAbsenceTest, AnAbsenceIsCreditedOrOffered) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Absences, OfflineAbsenceTest,
-    ::testing::Values(
-        // (4 + 8) x 10800 x 0.5: five hours count as three.
-        AbsenceCase{"FiveHoursCappedAtThree", 5 * 3600, {0, 1}, 0, false, 0, 64800},
-        AbsenceCase{"ThreeHoursExactly", 3 * 3600, {0, 1}, 0, false, 0, 64800},
-        AbsenceCase{"BoostsDoNotCountOffline", 3600, {0, 1}, 0, true, 0, 21600},
-        AbsenceCase{"HundredSecondsSilently", 100, {0, 1}, 0, false, 600, 0},
-        AbsenceCase{"TwoMinutesExactlySilently", 120, {0, 1}, 0, false, 720, 0},
-        AbsenceCase{"JustOverTwoMinutesOffered", 121, {0, 1}, 0, false, 0, 726},
-        // A waiting amount is always shown again, grown by the new earnings.
-        AbsenceCase{"WaitingAmountGrows", 100, {0, 1}, 500, false, 0, 1100},
-        AbsenceCase{"NoCarNothing", 3600, {}, 0, false, 0, 0}),
-    [](const ::testing::TestParamInfo<AbsenceCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Absences, OfflineAbsenceTest,
+                         ::testing::Values(
+                             // (4 + 8) x 10800 x 0.5: five hours count as three.
+                             AbsenceCase{"FiveHoursCappedAtThree", 5 * 3600, {0, 1}, 0, false, 0, 64800},
+                             AbsenceCase{"ThreeHoursExactly", 3 * 3600, {0, 1}, 0, false, 0, 64800},
+                             AbsenceCase{"BoostsDoNotCountOffline", 3600, {0, 1}, 0, true, 0, 21600},
+                             AbsenceCase{"HundredSecondsSilently", 100, {0, 1}, 0, false, 600, 0},
+                             AbsenceCase{"TwoMinutesExactlySilently", 120, {0, 1}, 0, false, 720, 0},
+                             AbsenceCase{"JustOverTwoMinutesOffered", 121, {0, 1}, 0, false, 0, 726},
+                             // A waiting amount is always shown again, grown by the new earnings.
+                             AbsenceCase{"WaitingAmountGrows", 100, {0, 1}, 500, false, 0, 1100},
+                             AbsenceCase{"NoCarNothing", 3600, {}, 0, false, 0, 0}),
+                         [](const ::testing::TestParamInfo<AbsenceCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST_F(OfflineEarningsTest, AnAbsenceOfHoursRightAfterACheckIsStillPaid) {
     StoreLentCars({0, 1});

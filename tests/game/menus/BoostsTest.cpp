@@ -34,8 +34,8 @@ class BoostsTest : public GarageMenusFixture {
     void StoreLentCars(const std::vector<int>& levels) {
         std::string entries;
         for (int level : levels)
-            entries += fmt::format("{}{{\"lvl\":{},\"recall\":true,\"crateState\":0}}", entries.empty() ? "" : ",",
-                                   level);
+            entries += fmt::format("{}{{\"lvl\":{},\"recall\":true,\"crateState\":0}}",
+                                   entries.empty() ? "" : ",", level);
         store.SetString("mergeAreaState", "{\"spaceStates\":[" + entries + "]}");
         store.SetInt("highestMergeUnlock", 1);
         store.SetInt("trackCapacity", static_cast<int>(levels.size()));
