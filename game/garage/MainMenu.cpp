@@ -16,6 +16,7 @@
 #include "game/menus/Submenus.h"
 #include "game/services/AdController.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 namespace pitlane::garage {
@@ -61,7 +62,7 @@ bool MainMenu::PopupOpen() const {
 
 void MainMenu::ShowOfflineEarningsPopup(double offlineEarnings, bool /*forceVip*/) {
     if (engine::GameObject* button = dailyGemsButton.Get()) button->SetActive(giveBonusGems);
-    const std::string text = "+" + game::Util::FormattedCurrency(offlineEarnings, true);
+    const std::string text = fmt::format("+{}", game::Util::FormattedCurrency(offlineEarnings, true));
     for (const auto& label : offlineEarningsAmountTexts)
         if (engine::Text* t = label.Get()) t->SetText(text);
     if (engine::GameObject* popup = offlineEarningsPopup.Get()) popup->SetActive(true);
@@ -78,7 +79,8 @@ void MainMenu::AcceptOfflineEarnings(float multiplier) {
     if (!PopupOpen() || _accepting) return;
     _accepting = true;
     mult = multiplier;
-    const std::string text = "+" + game::Util::FormattedCurrency(earningAmount * multiplier, true);
+    const std::string text =
+        fmt::format("+{}", game::Util::FormattedCurrency(earningAmount * multiplier, true));
     for (const auto& label : offlineEarningsAmountTexts)
         if (engine::Text* t = label.Get()) t->SetText(text);
     engine::Animator* anim = offlineEarnigsAnim.Get();

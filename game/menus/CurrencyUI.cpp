@@ -164,6 +164,16 @@ void CurrencyUI::ShowCreditedCoins(double amount, const FlyInStyle& style) {
     ui->StartFlyIn(amount, CurrencyType::COMMON, style, false, true);
 }
 
+void CurrencyUI::ShowCreditedUltraCurrency(double amount, const FlyInStyle& style) {
+    if (!FiniteGrant(amount, "ultra-currency")) return;
+    CurrencyUI* ui = Instance();
+    if (!ui || !ui->Usable()) return;
+    game::SoundManager::PlaySound2D(game::GameSound::RewardUltra, 1);
+    if (style.earnedParticles)
+        if (engine::ParticleSystem* particles = ui->earnedUltraParticles.Get()) particles->Play();
+    ui->StartFlyIn(amount, CurrencyType::ULTRA, style, false, true);
+}
+
 CurrencyUI::FlyInPlan CurrencyUI::Plan(double amount, int maxCurrencyShown, int minShown) {
     FlyInPlan plan;
     const double shown = IconsToShow(amount, maxCurrencyShown, minShown);

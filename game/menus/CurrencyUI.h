@@ -154,10 +154,12 @@ class CurrencyUI : public game::Singleton<CurrencyUI> {
                                           float steeringSpeedMultiplier, float angleMin, float angleMax,
                                           float velocityMultiplier, bool earnedParticles);
 
-    // Icons for coins that were credited to the game controller already: the same burst, crediting
-    // nothing. For grants that must be in the books before the icons fly (a kill during the flight then
-    // loses nothing); with no bar nothing is shown.
+    // Icons for coins (or ultra currency) that were credited to the game controller already: the same
+    // burst, crediting nothing. For grants that must be in the books before the icons fly (a kill during
+    // the flight then loses nothing) or that must credit exactly their amount (a purchase, where the
+    // burst's five-icon minimum would pay more); with no bar nothing is shown.
     static void ShowCreditedCoins(double amount, const FlyInStyle& style);
+    static void ShowCreditedUltraCurrency(double amount, const FlyInStyle& style);
 
     static FlyInPlan Plan(double amount, int maxCurrencyShown, int minCurrencyShown = 5);
 

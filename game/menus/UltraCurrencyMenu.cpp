@@ -96,8 +96,11 @@ void UltraCurrencyMenu::ExchangePressed() {
         InfoAnimController::ShowNotEnoughCoins();
         return;
     }
+    // Exactly the units bought, credited with the coins spent; the icons only show them (a plain
+    // fly-in's five-icon minimum would pay five units for one).
     GameController::GetCoins(-cost);
-    CurrencyUI::GiveRewardedUltraCurrency(exchangeAmount, flyins::EXCHANGE_ULTRA);
+    GameController::GetUltraCurrency(exchangeAmount);
+    CurrencyUI::ShowCreditedUltraCurrency(exchangeAmount, flyins::EXCHANGE_ULTRA);
     SetExchangeAmountAndCost(1);
     UpdateUI();
 }

@@ -48,9 +48,10 @@ TEST_F(ExchangeTest, TheExchangeSpendsTheCostAndFliesTheUltraCurrencyIn) {
     EXPECT_EQ(Value("Cost"), Units(15000));
     Tap(std::string(WINDOW) + "/ExchangeButton");
     EXPECT_DOUBLE_EQ(GameController::numCoins, 85000);
+    EXPECT_DOUBLE_EQ(GameController::numUltraCurrency, 3) << "credited with the spend";
     RunUntilPaid();
-    // Three units fly as the fly-in's five icons of one unit each.
-    EXPECT_DOUBLE_EQ(GameController::numUltraCurrency, menus::CurrencyUI::Plan(3, 50).total);
+    // Exactly the three bought, although a plain fly-in would show (and pay) at least five icons.
+    EXPECT_DOUBLE_EQ(GameController::numUltraCurrency, 3);
     EXPECT_EQ(Value("Amount"), Units(1)) << "back to one unit";
 }
 
