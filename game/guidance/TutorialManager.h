@@ -36,6 +36,15 @@ class TutorialManager {
     static bool BlockMergeInteractions() { return blockMergeInteractions(); }
     static bool AllowAutoCrateOpens() { return allowAutoCrateOpens(); }
 
+    // ---- offline earnings: the popup may show (the steps hold it back right after an acceptance), and
+    // the popup tells when it opens and when it was accepted ----
+    static inline engine::Hook<bool()> shouldShowOfflineEarnings{[] { return true; }};
+    static inline engine::Signal<> offlineEarningsShown;
+    static inline engine::Signal<> offlineEarningsAccepted;
+    static bool ShouldShowOfflineEarnings() { return shouldShowOfflineEarnings(); }
+    static void DoOfflineEarnings() { offlineEarningsShown.Emit(); }
+    static void AcceptedOfflineEarnings() { offlineEarningsAccepted.Emit(); }
+
     // ---- reports: what the board tells whoever listens (the steps subscribe to the ones they need) ----
     // The board's spaces in board order, after every save.
     static inline engine::Signal<const std::vector<garage::MergeSpace*>&> mergeStatesReported;

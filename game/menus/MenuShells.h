@@ -43,11 +43,6 @@ class ExitMenu : public SubmenuShell {
     const char* TypeName() const override { return "ExitMenu"; }
 };
 
-class BoostsMenu : public SubmenuShell {
-  public:
-    const char* TypeName() const override { return "BoostsMenu"; }
-};
-
 class LeaderboardMenu : public SubmenuShell {
   public:
     const char* TypeName() const override { return "LeaderboardMenu"; }
