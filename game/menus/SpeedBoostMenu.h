@@ -33,6 +33,11 @@ class SpeedBoostMenu : public SubmenuShell {
     static void SetBoostStates(bool inBoostTime, bool inMultiplierTime, bool in5xTime) {
         _states = BoostStates{inBoostTime, inMultiplierTime, in5xTime};
     }
+    // Boost grants of the special offers: +150 s of speed boost, +60 s of the 5x boost. The menu answers
+    // while it exists; until then nothing is added.
+    static inline engine::Hook<void()> addTime{[] {}};
+    static inline engine::Hook<void()> add5xTime{[] {}};
+
     // All off, as at process start.
     static void Reset() { _states = BoostStates{}; }
 
