@@ -73,6 +73,10 @@ const char* SpendLevelName(E_SPEND_LEVEL level) {
     return NameOf(SPEND_NAMES, static_cast<int>(level));
 }
 
+engine::RandomStream& OfferRandom() {
+    return engine::StreamFor("offers");
+}
+
 // ---- the record ----
 
 bool SpecialOffer::Equals(const SpecialOffer* lhs, const SpecialOffer* rhs) {
@@ -102,7 +106,7 @@ void SpecialOffer::PickCharacter() {
         return;
     }
     const int beaten = std::clamp(game::ZeltPlayerPrefs::GetInt(game::keys::BEAT_BOSS_RACE, 0), 0, 5);
-    character = static_cast<E_CHARACTER>(1 + game::Util::Random().RangeInclusive(0, beaten));
+    character = static_cast<E_CHARACTER>(1 + OfferRandom().RangeInclusive(0, beaten));
 }
 
 void SpecialOffer::SerializeExpiryTime() {

@@ -6,6 +6,7 @@
 
 #include "engine/data/JsonReader.h"
 #include "engine/platform/DateTime.h"
+#include "engine/platform/Random.h"
 #include "game/guidance/CharacterOverlayController.h"
 
 #include <memory>
@@ -83,6 +84,9 @@ struct SpecialOffer {
 };
 
 using OfferPtr = std::shared_ptr<SpecialOffer>;
+
+// The offers' own random stream ("offers"), so that draws elsewhere never change which offer comes.
+engine::RandomStream& OfferRandom();
 
 // The stored record of the active offers: {"offers":[...]}, one object per offer with the public fields
 // by name (enums as numbers, expiryTimeStr for the expiry).

@@ -13,6 +13,7 @@
 #include "game/menus/CurrencyUI.h"
 #include "game/menus/SpecialOfferManager.h"
 #include "game/menus/SpeedBoostMenu.h"
+#include "game/menus/Submenus.h"
 #include "game/services/AdController.h"
 #include "game/services/AnalyticsManager.h"
 
@@ -94,6 +95,7 @@ void SpecialOfferManager::AwardContent(E_OFFER_CONTENT content, double amount, b
         break;
     case E_OFFER_CONTENT::SPEED_BOOST:
         SpeedBoostMenu::addTime();
+        if (Submenus* submenus = Submenus::Instance()) submenus->ShowSpeedBoostAnim();
         break;
     case E_OFFER_CONTENT::TIME_WARP:
         if (first) {
@@ -130,7 +132,7 @@ void SpecialOfferManager::AwardMysteryCars(int baseLevel, bool first) {
     const int cap = garage::MergeableObject::HighestPurchasableLevel();
     for (int i = 0; i < MYSTERY_CAR_COUNT; ++i) {
         const int up =
-            Util::WeightedChoice({MYSTERY_ONE_UP_WEIGHT, MYSTERY_TWO_UP_WEIGHT}, std::vector<int>{1, 2});
+            Util::WeightedChoice({MYSTERY_ONE_UP_WEIGHT, MYSTERY_TWO_UP_WEIGHT}, std::vector<int>{1, 2}, &OfferRandom());
         const bool parked =
             PlaceCar(*board, std::min(baseLevel + up, cap), E_MERGESPACECRATESTATE::BOX_PRIZE);
         if (!first && parked) ChaChing();

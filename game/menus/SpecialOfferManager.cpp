@@ -68,11 +68,11 @@ void SpecialOfferManager::Update() {
     // Until the onboarding runs the offer clock, a plain one asks on the same cadence.
     if (guidance::TutorialManager::RunsOfferClock()) return;
     if (_nextTryOffer < 0) {
-        _nextTryOffer = now + Util::Random().Range(offerClockMin, offerClockMax);
+        _nextTryOffer = now + OfferRandom().Range(offerClockMin, offerClockMax);
         return;
     }
     if (now < _nextTryOffer) return;
-    _nextTryOffer = now + Util::Random().Range(offerClockMin, offerClockMax);
+    _nextTryOffer = now + OfferRandom().Range(offerClockMin, offerClockMax);
     if (garage::ActionArea::Instance()) TryShowOffer();
 }
 
@@ -149,7 +149,7 @@ bool SpecialOfferManager::TryShowOffer() {
                             nextBigOfferTime.ToGeneralText());
             return false;
         }
-        const double minutes = Util::Random().Range(static_cast<float>(minutesBetweenBigOffers_min),
+        const double minutes = OfferRandom().Range(static_cast<float>(minutesBetweenBigOffers_min),
                                                     static_cast<float>(minutesBetweenBigOffers_max));
         nextBigOfferTime = now.AddMinutes(minutes);
         ZeltPlayerPrefs::SetTime(keys::NEXT_BIG_OFFER, nextBigOfferTime);
@@ -161,9 +161,9 @@ bool SpecialOfferManager::TryShowOffer() {
             return false;
         }
         const double minutes = Aggressive()
-                                   ? Util::Random().RangeInclusive(aggressiveMinutesBetweenSmallOffers_min,
+                                   ? OfferRandom().RangeInclusive(aggressiveMinutesBetweenSmallOffers_min,
                                                                    aggressiveMinutesBetweenSmallOffers_max)
-                                   : Util::Random().Range(static_cast<float>(minutesBetweenSmallOffers_min),
+                                   : OfferRandom().Range(static_cast<float>(minutesBetweenSmallOffers_min),
                                                           static_cast<float>(minutesBetweenSmallOffers_max));
         nextSmallOfferTime = now.AddMinutes(minutes);
         ZeltPlayerPrefs::SetTime(keys::NEXT_SMALL_OFFER, nextSmallOfferTime);
@@ -200,7 +200,7 @@ OfferPtr SpecialOfferManager::GetNextOffer(bool allowBigOffers, bool allowSmallO
             for (const SpecialOffer* o : sorted)
                 if (o->spendLevel <= s && fresh(o)) candidates.push_back(o);
         if (candidates.empty()) candidates = sorted;
-        const int pick = Util::Random().Range(0, static_cast<int>(candidates.size()));
+        const int pick = OfferRandom().Range(0, static_cast<int>(candidates.size()));
         auto offer = std::make_shared<SpecialOffer>(*candidates[static_cast<size_t>(pick)]);
         isBigOffer = true;
         offer->PickCharacter();
@@ -219,7 +219,7 @@ OfferPtr SpecialOfferManager::GenerateSmallOffer() {
     const SmallOfferRules& r = smallOfferRules;
     const int highest = garage::MergeableObject::HighestUnlockLevel();
     const DateTime now = GameClock::UnbiasedNow();
-    engine::RandomStream& rng = Util::Random();
+    engine::RandomStream& rng = OfferRandom();
     auto offer = std::make_shared<SpecialOffer>();
     double lifetimeSeconds = 0;
 

@@ -88,14 +88,6 @@ void ShowButton(const engine::Ref<engine::Button>& button, bool show) {
     }
 }
 
-void NotEnoughGems() {
-    InfoAnimController::ShowInfo(Localizer::String("qz_197"));
-}
-
-void NoVideo() {
-    InfoAnimController::ShowInfo(Localizer::String("qz_198"));
-}
-
 } // namespace
 
 // ---- the popup ----
@@ -240,7 +232,7 @@ void SpecialOfferPopup::TryPurchase_Gems() {
         }
     }
     if (price <= 0 || price > game::GameController::numGems) {
-        NotEnoughGems();
+        InfoAnimController::ShowNotEnoughGems();
         return;
     }
     game::GameController::GetGems(-price);
@@ -251,7 +243,7 @@ void SpecialOfferPopup::TryPurchase_Gems() {
 
 void SpecialOfferPopup::TryPurchase_Ad() {
     if (!services::AdController::IsRewardedVideoAvailable()) {
-        NoVideo();
+        InfoAnimController::ShowNoVideoAvailable();
         return;
     }
     const OfferPtr offer = _currentOffer;

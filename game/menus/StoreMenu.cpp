@@ -41,12 +41,9 @@ void StoreMenu::Awake() {
 }
 
 void StoreMenu::Open(bool opening) {
-    Show(menuCanvas, opening);
+    if (!ui) ui = menuCanvas;
+    SubmenuShell::Open(opening);
     if (opening) UpdateUI();
-}
-
-bool StoreMenu::IsOpen() const {
-    return Shown(menuCanvas);
 }
 
 void StoreMenu::UpdateUI() {
@@ -143,7 +140,7 @@ void StoreMenu::TryPurchaseSpecialOffer_Gems() {
     if (!manager || !manager->IsActive(offer.get())) return;
     const double price = offer->GemPrice();
     if (price <= 0 || price > game::GameController::numGems) {
-        InfoAnimController::ShowInfo(Localizer::String("qz_197"));
+        InfoAnimController::ShowNotEnoughGems();
         return;
     }
     game::GameController::GetGems(-price);
@@ -153,7 +150,7 @@ void StoreMenu::TryPurchaseSpecialOffer_Gems() {
 }
 
 void StoreMenu::Describe(nlohmann::ordered_json& out) const {
-    out["open"] = IsOpen();
+    SubmenuShell::Describe(out);
     out["offer"] = _specialOffer != nullptr;
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Ui.h"
+#include "game/menus/MenuShells.h"
 #include "game/menus/SpecialOffer.h"
 
 #include <nlohmann/json.hpp>
@@ -13,11 +14,11 @@
 
 namespace pitlane::menus {
 
-class StoreMenu : public engine::Component {
+class StoreMenu : public SubmenuShell {
   public:
     const char* TypeName() const override { return "StoreMenu"; }
 
-    // Scene data.
+    // Scene data (the panel is also the shell's ui).
     engine::Ref<engine::GameObject> menuCanvas;
     engine::Ref<engine::GameObject> specialOfferObj;
     engine::Ref<engine::GameObject> Addiamond;
@@ -32,8 +33,7 @@ class StoreMenu : public engine::Component {
 
     static StoreMenu* Instance() { return _storeMenu.Get(); }
 
-    void Open(bool opening);
-    bool IsOpen() const;
+    void Open(bool opening) override;
     void UpdateUI();
     void UpdateSpecialOffer();
     void SetSpecialOfferState();

@@ -11,11 +11,15 @@
 
 #include "engine/core/GameObject.h"
 
+namespace pitlane::menus {
+class StoreMenu;
+}
+
 namespace pitlane::game {
 
 // Returns the offers' canvas. root: the garage's root object.
 engine::Transform* BuildSpecialOffers(engine::Transform* root);
 // canvas: the offers' canvas; hud: the garage canvas (for the store button).
-void BuildStoreMenu(engine::Transform* canvas, engine::Transform* hud);
+menus::StoreMenu* BuildStoreMenu(engine::Transform* canvas, engine::Transform* hud);
 
 } // namespace pitlane::game

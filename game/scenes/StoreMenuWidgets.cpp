@@ -110,7 +110,7 @@ void BuildOfferPanel(Transform* window, menus::StoreMenu* store) {
 
 } // namespace
 
-void BuildStoreMenu(Transform* canvas, Transform* hud) {
+menus::StoreMenu* BuildStoreMenu(Transform* canvas, Transform* hud) {
     // The menu lives on an object that stays active (the offer manager refreshes it while it is shut);
     // its panel is what opens and closes.
     RectTransform* root = Stretched("Store", canvas);
@@ -118,6 +118,7 @@ void BuildStoreMenu(Transform* canvas, Transform* hud) {
     RectTransform* panel = Stretched("Panel", root);
     AddSprite(panel, "menu_backdrop", true);
     store->menuCanvas = panel->gameObject();
+    store->ui = panel->gameObject();
     store->packs = menus::OfferData::Assets().storePacks;
     RectTransform* window = Placed("Window", panel, Vector2(0.5f, 0.5f), Vector2(0, -60), Vector2(980, 1400));
     AddImage(window, palette::PANEL, true);
@@ -145,6 +146,7 @@ void BuildStoreMenu(Transform* canvas, Transform* hud) {
     button->gameObject()->AddComponent<Button>()->onClick.AddListener([ref] {
         if (menus::StoreMenu* s = ref.Get()) s->Open(true);
     });
+    return store;
 }
 
 } // namespace pitlane::game
