@@ -140,7 +140,7 @@ menus::StoreMenu* BuildStoreMenu(Transform* canvas, Transform* hud) {
     panel->gameObject()->SetActive(false);
 
     const ui::ButtonArt* art = ui::FindGarageButton("Store");
-    RectTransform* button = Placed("StoreButton", hud, Vector2(0, 0), Vector2(100, 280), Vector2(150, 150));
+    RectTransform* button = Placed("StoreButton", hud, Vector2(0, 0), Vector2(100, 320), Vector2(150, 150));
     AddSprite(button, art->sprite, true);
     ui::AddCaption(button, art->caption, ui::type::LABEL);
     button->gameObject()->AddComponent<Button>()->onClick.AddListener([ref] {
