@@ -30,7 +30,7 @@ void SpecialOfferTabs::UpdateState(const OfferPtr& bigOffer, const OfferPtr& sma
 
 void SpecialOfferTabs::UpdateTab(OfferPtr& offer, engine::Animator* animator, engine::Text* timer,
                                  engine::GameObject* tab, engine::GameObject* newMark) {
-    bool showing = animator ? animator->GetBool(SHOWING_BOOL) : tab && tab->activeSelf();
+    bool showing = false;
     if (offer) {
         if (animator) {
             animator->SetBool(NEW_BOOL, !offer->seen);
@@ -47,8 +47,6 @@ void SpecialOfferTabs::UpdateTab(OfferPtr& offer, engine::Animator* animator, en
             timer->SetText(game::Util::TimeToString(static_cast<float>(t), true));
         }
         _timerSeconds = static_cast<float>(t);
-    } else {
-        showing = false;
     }
     if (animator) animator->SetBool(SHOWING_BOOL, showing);
     if (tab) tab->SetActive(showing);
