@@ -49,7 +49,7 @@ std::string TimeWarpCaption(double hours) {
 
 std::string OfferTimerText(const SpecialOffer& offer) {
     const double left = std::max(0.0, offer.expiryTime.SecondsSince(game::GameClock::UnbiasedNow()));
-    return " " + Util::TimeToString(static_cast<float>(left), true);
+    return fmt::format(" {}", Util::TimeToString(static_cast<float>(left), true));
 }
 
 std::string PriceText(double amount) {
@@ -168,7 +168,7 @@ void SpecialOfferPopup::ShowOffer(const OfferPtr& offer) {
                                           std::pair{offer->content2, offer->content2Amount}}) {
         switch (content) {
         case E_OFFER_CONTENT::GEMS:
-            SetTexts(gemTexts, "+ " + Util::FormattedCurrency(amount, true));
+            SetTexts(gemTexts, fmt::format("+ {}", Util::FormattedCurrency(amount, true)));
             break;
         case E_OFFER_CONTENT::CAR:
             if (garage::MergeableObjectFactory* factory = garage::MergeableObjectFactory::Instance()) {
@@ -211,12 +211,12 @@ void SpecialOfferPopup::UpdateTimer() {
     float t = static_cast<float>(_currentOffer->expiryTime.SecondsSince(game::GameClock::UnbiasedNow()));
     if (t < 0) {
         t = 0;
-        SetText(timerText, " " + Util::TimeToString(t, true));
+        SetText(timerText, fmt::format(" {}", Util::TimeToString(t, true)));
         guidance::CharacterOverlayController::CloseSpecialOffer();
         return;
     }
     _timerSeconds = t;
-    SetText(timerText, " " + Util::TimeToString(t, true));
+    SetText(timerText, fmt::format(" {}", Util::TimeToString(t, true)));
 }
 
 void SpecialOfferPopup::TryPurchase_Gems() {

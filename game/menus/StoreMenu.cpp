@@ -11,6 +11,8 @@
 #include "game/menus/SpecialOfferManager.h"
 #include "game/menus/SpecialOfferPopup.h"
 
+#include <fmt/format.h>
+
 namespace pitlane::menus {
 
 using game::Localizer;
@@ -104,7 +106,7 @@ void StoreMenu::SetSpecialOfferState() {
                                           std::pair{offer->content2, offer->content2Amount}}) {
         switch (content) {
         case E_OFFER_CONTENT::GEMS:
-            SetTexts(gemTexts, "+ " + Util::FormattedCurrency(amount, true));
+            SetTexts(gemTexts, fmt::format("+ {}", Util::FormattedCurrency(amount, true)));
             break;
         case E_OFFER_CONTENT::TIME_WARP:
             SetTexts(timeWarpTexts, TimeWarpCaption(amount));

@@ -6,6 +6,7 @@
 #include "game/scenes/OfferWidgets.h"
 #include "game/ui/UiKit.h"
 
+#include <fmt/format.h>
 #include <string>
 
 namespace pitlane::game {
@@ -57,7 +58,7 @@ void BuildPacks(Transform* window, menus::StoreMenu* store) {
         AddImage(card, palette::SPACE, false);
         AddSprite(Placed("Icon", card, Vector2(0.5f, 0.5f), Vector2(0, 60), Vector2(130, 130)), PACK_SPRITE);
         Label("Amount", card, Vector2(0, -30), Vector2(250, 60), ui::type::BODY, palette::ULTRA)
-            ->SetText("+ " + Util::FormattedCurrency(pack.ultra, true));
+            ->SetText(fmt::format("+ {}", Util::FormattedCurrency(pack.ultra, true)));
         RectTransform* buy = Placed("BuyButton", card, Vector2(0.5f, 0), Vector2(0, 55), Vector2(220, 80));
         Pressable(buy, palette::CONFIRM, Util::FormattedCurrency(pack.gems, true))
             ->onClick.AddListener([ref, number] {
