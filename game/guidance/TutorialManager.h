@@ -31,8 +31,15 @@ class TutorialManager {
     // The shop's buy button is ignored (a step that wants the player elsewhere).
     static inline engine::Hook<bool()> blockCarPurchases{[] { return false; }};
     static bool BlockCarPurchases() { return blockCarPurchases(); }
+    // Something may pop up on the game's own initiative (a special offer opened from its tab).
+    static inline engine::Hook<bool(bool offerWall)> allowInterruptions{[](bool) { return true; }};
+    // The onboarding runs the offer clock (from its step 32 on). Until it does, the offer manager keeps
+    // a plain clock of its own that asks for an offer every 2 to 5 s.
+    static inline engine::Hook<bool()> runsOfferClock{[] { return false; }};
 
     static bool AllowDrops() { return allowDrops(); }
+    static bool AllowInterruptions(bool offerWall) { return allowInterruptions(offerWall); }
+    static bool RunsOfferClock() { return runsOfferClock(); }
     static bool BlockMergeInteractions() { return blockMergeInteractions(); }
     static bool AllowAutoCrateOpens() { return allowAutoCrateOpens(); }
 

@@ -55,6 +55,7 @@ class SpeedBoostMenu : public SubmenuShell {
     static void SetBoostStates(bool inBoostTime, bool inMultiplierTime, bool in5xTime) {
         _states = BoostStates{inBoostTime, inMultiplierTime, in5xTime};
     }
+
     // All off, as at process start.
     static void Reset() { _states = BoostStates{}; }
 

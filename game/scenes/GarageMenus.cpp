@@ -13,6 +13,7 @@
 #include "game/menus/MissionsManager.h"
 #include "game/menus/ProfileMenu.h"
 #include "game/menus/SpeedBoostMenu.h"
+#include "game/menus/StoreMenu.h"
 #include "game/menus/Submenus.h"
 #include "game/race/AdRacePopup.h"
 #include "game/race/BossRacePopup.h"
@@ -22,6 +23,7 @@
 #include "game/scenes/EconomyWidgets.h"
 #include "game/scenes/ExperienceWidgets.h"
 #include "game/scenes/NewCarWidgets.h"
+#include "game/scenes/OfferWidgets.h"
 #include "game/ui/UiKit.h"
 
 namespace pitlane::game {
@@ -325,7 +327,7 @@ void BuildGarageMenus(Transform* root, Transform* hud, GameObject* challenge) {
     submenus->raceMenu = BuildRaceMenu(container, popup, submenus, challenge);
     submenus->leaderboardMenu = Shell<menus::LeaderboardMenu>("Leaderboard", container, "qz_883");
     submenus->vipMenu = Shell<menus::PrizeWheelMenu>("PrizeWheel", container, "qz_880");
-    submenus->storeMenu = Shell<menus::StoreMenu>("Store", container, "qz_882");
+    submenus->storeMenu = BuildStoreMenu(BuildSpecialOffers(root), hud);
     submenus->missionsMenu = Shell<menus::MissionsManager>("Missions", container, "qz_878");
     submenus->profileMenu = BuildProfileMenu(container);
     submenus->levelUpMenu = BuildLevelUpMenu(container);

@@ -112,6 +112,12 @@ void ScriptsTest::Play(const fs::path& file, const fs::path& dataDir) {
     host.clockOffsetSeconds = options.options->clockOffset;
     host.platform = options.options->platform;
     host.seed = options.options->seed;
+    for (const std::string& setText : options.options->storedSettings) {
+        std::string error;
+        auto setting = ParseStoredSetting(setText, error);
+        ASSERT_TRUE(setting) << error;
+        host.storedSettings.push_back(*setting);
+    }
     Host game(host);
     ASSERT_TRUE(game.LoadScript(text));
     game.Boot();
