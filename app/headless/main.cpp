@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
     options.seed = run.seed;
     options.videosReady = run.videosReady;
     options.race = raceLaunch;
+    options.developerKeys = run.developerKeys;
 
     InstallQuitSignals();
     app::Host host(options);

@@ -78,6 +78,8 @@ TEST_P(ScriptsTest, PlaysThroughWithEveryExpectationHolding) {
     host.clockOffsetSeconds = options.options->clockOffset;
     host.platform = options.options->platform;
     host.seed = options.options->seed;
+    host.videosReady = options.options->videosReady;
+    host.developerKeys = options.options->developerKeys;
     Host game(host);
     ASSERT_TRUE(game.LoadScript(text));
     game.Boot();
