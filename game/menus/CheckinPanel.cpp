@@ -6,6 +6,7 @@
 #include "game/core/UITween.h"
 #include "game/core/ZeltPlayerPrefs.h"
 #include "game/menus/CurrencyUI.h"
+#include "game/menus/Submenus.h"
 #include "game/services/AdController.h"
 
 #include <algorithm>
@@ -79,6 +80,7 @@ bool CheckinPanel::Claim(int factor) {
     const int day = GetCheckiGinDay();
     const int gems = Reward[static_cast<size_t>(std::clamp(day, 1, static_cast<int>(Reward.size())) - 1)];
     CurrencyUI::GiveRewardedGems(static_cast<double>(gems) * factor, flyins::CHECK_IN_GEMS);
+    if (Submenus* submenus = Submenus::Instance()) submenus->Dismiss();
     game::SoundManager::PlayMenuSoundStatic(true);
     ToCheckDay(false);
     ZeltPlayerPrefs::SaveAfter("check-in");
@@ -88,9 +90,15 @@ bool CheckinPanel::Claim(int factor) {
 }
 
 void CheckinPanel::Hide() {
-    // The navigator goes too: a hidden panel must not leave the board paused under it.
     if (GameObject* panel = ui.Get()) panel->SetActive(false);
     gameObject()->SetActive(false);
+}
+
+void CheckinPanel::Close() {
+    // The navigator's check-in goes too: a hidden panel must not leave the board paused under it.
+    Submenus* submenus = Submenus::Instance();
+    if (submenus && submenus->CurrentSubmenu() == SubmenuType::CHECHIN) submenus->Dismiss();
+    Hide();
 }
 
 void CheckinPanel::OnClick(Button* button) {
@@ -105,22 +113,14 @@ void CheckinPanel::OnClick(Button* button) {
             if (panel->Claim(2)) services::AdController::UserCustomEvent(DOUBLE_SIGN_IN_EVENT);
         });
     } else if (name == CLOSE_BUTTON_NAME) {
-        Hide();
+        Close();
     } else if (name == CLAIM_BUTTON_NAME) {
         Claim(1);
     }
 }
 
-void CheckinPanel::Open(bool opening) {
-    if (GameObject* panel = ui.Get()) panel->SetActive(opening);
-}
-
-bool CheckinPanel::IsOpen() const {
-    const GameObject* panel = ui.Get();
-    return panel && panel->activeInHierarchy();
-}
-
 void CheckinPanel::Describe(nlohmann::ordered_json& out) const {
+    SubmenuShell::Describe(out);
     out["day"] = GetCheckiGinDay();
     out["todayClaimed"] = ToCheckDay(true);
 }

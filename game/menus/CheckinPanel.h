@@ -9,13 +9,14 @@
 #include "engine/core/Seams.h"
 #include "engine/platform/DateTime.h"
 #include "engine/ui/Ui.h"
+#include "game/menus/MenuShells.h"
 
 #include <string>
 #include <vector>
 
 namespace pitlane::menus {
 
-class CheckinPanel : public engine::Component {
+class CheckinPanel : public SubmenuShell {
   public:
     static constexpr const char* AD_BUTTON_NAME = "ADBtn";
     static constexpr const char* CLOSE_BUTTON_NAME = "X";
@@ -28,8 +29,7 @@ class CheckinPanel : public engine::Component {
     // Announced after a claim (the onboarding's check-in step waits for it).
     static inline engine::Signal<> checkedIn;
 
-    // ---- scene data ----
-    engine::Ref<engine::GameObject> ui; // the panel
+    // ---- scene data (the panel is the shell's ui, and carries this component) ----
     engine::Ref<engine::Button> AdBtn;
     engine::Ref<engine::Button> X;
     engine::Ref<engine::Button> Btn;
@@ -38,8 +38,6 @@ class CheckinPanel : public engine::Component {
     // Gems of each cell, in cell order.
     std::vector<int> Reward;
 
-    virtual void Open(bool opening);
-    bool IsOpen() const;
     // Whether today's cell can still be claimed (the garage start opens the panel then).
     bool TodayUnclaimed() const { return !ToCheckDay(true); }
     // Today's cell, 1 to the number of cells.
@@ -61,6 +59,8 @@ class CheckinPanel : public engine::Component {
     // Pays today's cell (times factor) once: nothing when today is already claimed.
     bool Claim(int factor);
     void Hide();
+    // The close button: the panel and, when it is the check-in submenu that is up, the navigator.
+    void Close();
 };
 
 } // namespace pitlane::menus

@@ -7,6 +7,7 @@
 #include "game/core/SoundManager.h"
 #include "game/core/ZeltPlayerPrefs.h"
 #include "game/menus/CurrencyUI.h"
+#include "game/menus/Submenus.h"
 #include "game/services/AdController.h"
 
 #include <cmath>
@@ -27,7 +28,7 @@ void FreeGemsPanel::Awake() {
         });
     if (Button* button = XBtn.Get())
         button->onClick.AddListener([self] {
-            if (FreeGemsPanel* panel = self.Get()) panel->Hide();
+            if (FreeGemsPanel* panel = self.Get()) panel->Close();
         });
     AdBtnColor();
 }
@@ -94,6 +95,7 @@ void FreeGemsPanel::ADOcclick() {
         CurrencyUI::GiveRewardedGems(VIDEO_GEMS, flyins::CHECK_IN_GEMS);
         ZeltPlayerPrefs::SaveAfter("free gems");
         panel->AdBtnColor();
+        if (Submenus* submenus = Submenus::Instance()) submenus->Dismiss();
         game::SoundManager::PlayMenuSoundStatic(true);
         panel->Hide();
         services::AdController::UserCustomEvent(IMMEDIATE_DIAMONDS_EVENT);
@@ -101,21 +103,19 @@ void FreeGemsPanel::ADOcclick() {
 }
 
 void FreeGemsPanel::Hide() {
-    // The navigator goes too: a hidden panel must not leave the board paused under it.
     if (GameObject* panel = ui.Get()) panel->SetActive(false);
     gameObject()->SetActive(false);
 }
 
-void FreeGemsPanel::Open(bool opening) {
-    if (GameObject* panel = ui.Get()) panel->SetActive(opening);
-}
-
-bool FreeGemsPanel::IsOpen() const {
-    const GameObject* panel = ui.Get();
-    return panel && panel->activeInHierarchy();
+void FreeGemsPanel::Close() {
+    // The navigator's submenu goes too: a hidden panel must not leave the board paused under it.
+    Submenus* submenus = Submenus::Instance();
+    if (submenus && submenus->CurrentSubmenu() == SubmenuType::PREMIUM_CURRENCY) submenus->Dismiss();
+    Hide();
 }
 
 void FreeGemsPanel::Describe(nlohmann::ordered_json& out) const {
+    SubmenuShell::Describe(out);
     out["free"] = SecondsLeft() <= 0;
     out["secondsLeft"] = SecondsLeft();
 }

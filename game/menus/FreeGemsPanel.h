@@ -6,10 +6,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/DateTime.h"
 #include "engine/ui/Ui.h"
+#include "game/menus/MenuShells.h"
 
 namespace pitlane::menus {
 
-class FreeGemsPanel : public engine::Component {
+class FreeGemsPanel : public SubmenuShell {
   public:
     static constexpr double VIDEO_GEMS = 10;
     static constexpr double WAIT_MINUTES = 5;
@@ -20,15 +21,12 @@ class FreeGemsPanel : public engine::Component {
     const char* TypeName() const override { return "FreeGemsPanel"; }
     void Describe(nlohmann::ordered_json& out) const override;
 
-    // ---- scene data ----
-    engine::Ref<engine::GameObject> ui; // the panel
+    // ---- scene data (the panel is the shell's ui, and carries this component) ----
     engine::Ref<engine::Button> adBtn;
     engine::Ref<engine::Button> XBtn;
     engine::Ref<engine::Text> adDiamondText;
     engine::Ref<engine::Text> btnText;
 
-    virtual void Open(bool opening);
-    bool IsOpen() const;
     // Whether the video is free now; a first look stores now (the first video is free).
     bool GetTimeNum() const;
     // Colours the video button by whether it is free and redraws its countdown.
@@ -46,6 +44,8 @@ class FreeGemsPanel : public engine::Component {
     // Redraws the button's label once: the wait as 00:04:59, or "免费".
     void DoncnTime();
     void Hide();
+    // The close button: the panel and, when it is the premium-currency submenu that is up, the navigator.
+    void Close();
 
     float _sinceTick = 0;
 };

@@ -39,22 +39,6 @@ MergedScores MergeScores(const std::optional<LeaderboardScore>& own, const std::
     return merged;
 }
 
-void LeaderboardMenu::Open(bool opening) {
-    GameObject* panel = ui.Get();
-    if (!opening) {
-        if (panel) panel->SetActive(false);
-        return;
-    }
-    if (panel) panel->SetActive(true);
-    if (Animator* anim = menuAnim.Get()) anim->SetTrigger(OPEN_TRIGGER);
-    Refresh();
-}
-
-bool LeaderboardMenu::IsOpen() const {
-    const GameObject* panel = ui.Get();
-    return panel && panel->activeSelf();
-}
-
 void LeaderboardMenu::Refresh() {
     if (_refreshing) return;
     StartRoutine(RefreshRoutine());
@@ -175,7 +159,7 @@ int LeaderboardMenu::RowCount() const {
 }
 
 void LeaderboardMenu::Describe(nlohmann::ordered_json& out) const {
-    out["open"] = IsOpen();
+    SubmenuShell::Describe(out);
     out["refreshing"] = _refreshing;
     out["refreshed"] = _refreshed;
     out["haveResults"] = _haveLeaderboardResults;

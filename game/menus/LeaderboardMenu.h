@@ -9,6 +9,7 @@
 #include "engine/core/Routine.h"
 #include "engine/ui/Ui.h"
 #include "game/menus/LeaderboardManager.h"
+#include "game/menus/MenuShells.h"
 
 #include <optional>
 #include <string>
@@ -31,9 +32,8 @@ struct MergedScores {
 };
 MergedScores MergeScores(const std::optional<LeaderboardScore>& own, const std::vector<LeaderboardScore>& scores);
 
-class LeaderboardMenu : public engine::Component {
+class LeaderboardMenu : public SubmenuShell {
   public:
-    static constexpr const char* OPEN_TRIGGER = "Open";
     static constexpr const char* UPDATE_TRIGGER = "Update";
     static constexpr const char* NO_RANK = "--";
     static constexpr float LOAD_WAIT_SECONDS = 5;
@@ -42,9 +42,7 @@ class LeaderboardMenu : public engine::Component {
     const char* TypeName() const override { return "LeaderboardMenu"; }
     void Describe(nlohmann::ordered_json& out) const override;
 
-    // ---- scene data ----
-    engine::Ref<engine::GameObject> ui; // the menu panel
-    engine::Ref<engine::Animator> menuAnim;
+    // ---- scene data (the menu panel is the shell's ui) ----
     engine::Ref<engine::Transform> content;
     // The row template (a LeaderboardEntry at its root), made under content for each row shown.
     engine::Prefab entryProto;
@@ -55,8 +53,6 @@ class LeaderboardMenu : public engine::Component {
     engine::Ref<engine::Text> mainMenuRankText;
     engine::Ref<engine::Animator> animator;
 
-    virtual void Open(bool opening);
-    bool IsOpen() const;
     void Refresh();
     void ShowRefreshingUI();
     void ShowRefreshFailUI();
@@ -69,6 +65,10 @@ class LeaderboardMenu : public engine::Component {
     bool haveResults() const { return _haveLeaderboardResults; }
     // Rows shown under content (the template not counted).
     int RowCount() const;
+
+  protected:
+    // Every opening refreshes.
+    void OnOpened() override { Refresh(); }
 
   private:
     engine::Routine RefreshRoutine();

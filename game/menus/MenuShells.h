@@ -2,9 +2,10 @@
 // The garage's full-screen menus as the submenu navigator switches them: every one answers
 // Open(bool opening), shows its panel and runs its opening work when true, hides the panel when
 // false (cheap and safe to repeat, since every menu change calls it on all of them). The menus that
-// later work fills in (boosts, leaderboard, prize wheel, check-in, store) are shells over this base for
-// now; the exit menu and the menu-slide relay are complete. The new-car reveal's NewCarMenu lives with
-// the reveal (game/garage/MergeCarScene.h).
+// later work fills in (boosts, store) are shells over this base for now; the exit menu and the
+// menu-slide relay are complete. The new-car reveal's NewCarMenu lives with the reveal
+// (game/garage/MergeCarScene.h); the leaderboard, prize wheel, check-in and free-gems menus are classes
+// of their own over this base.
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
@@ -46,31 +47,6 @@ class ExitMenu : public SubmenuShell {
 class BoostsMenu : public SubmenuShell {
   public:
     const char* TypeName() const override { return "BoostsMenu"; }
-};
-
-class LeaderboardMenu : public SubmenuShell {
-  public:
-    const char* TypeName() const override { return "LeaderboardMenu"; }
-};
-
-// The prize wheel (the navigator's VIP menu).
-class PrizeWheelMenu : public SubmenuShell {
-  public:
-    const char* TypeName() const override { return "PrizeWheelMenu"; }
-};
-
-// The daily check-in panel: the garage start asks whether today's check-in is still open.
-class CheckinPanel : public SubmenuShell {
-  public:
-    const char* TypeName() const override { return "CheckinPanel"; }
-    // False until the check-in is built: nothing opens by itself.
-    virtual bool TodayUnclaimed() const { return false; }
-};
-
-// The free-gems panel of the premium-currency menu.
-class FreeGemsPanel : public SubmenuShell {
-  public:
-    const char* TypeName() const override { return "FreeGemsPanel"; }
 };
 
 class StoreMenu : public SubmenuShell {

@@ -1,5 +1,6 @@
 #include "game/menus/MissionsManager.h"
 
+#include "engine/ui/RectTransform.h"
 #include "game/menus/Mission.h"
 
 #include <nlohmann/json.hpp>
@@ -41,21 +42,6 @@ void MissionsManager::Count(MissionType missionType, int level) {
     UpdateAlertUI();
 }
 
-void MissionsManager::Open(bool opening) {
-    if (!opening) {
-        if (GameObject* panel = ui.Get()) panel->SetActive(false);
-        return;
-    }
-    UpdateUI();
-    if (GameObject* panel = ui.Get()) panel->SetActive(true);
-    if (Animator* anim = menuAnim.Get()) anim->SetTrigger(OPEN_TRIGGER);
-}
-
-bool MissionsManager::IsOpen() const {
-    const GameObject* panel = ui.Get();
-    return panel && panel->activeSelf();
-}
-
 void MissionsManager::UpdateUI() {
     if (GameObject* banner = dailyMissionsBanner.Get()) banner->SetActive(false);
     bool anyDaily = false;
@@ -81,10 +67,30 @@ void MissionsManager::UpdateUI() {
         }
         row->gameObject()->SetActive(show);
     }
+    StackRows();
+}
+
+void MissionsManager::StackRows() {
+    if (rowSpacing <= 0) return;
+    float y = rowTop;
+    auto place = [&y, this](GameObject* object) {
+        if (!object || !object->activeSelf()) return;
+        if (auto* rect = dynamic_cast<RectTransform*>(object->transform())) {
+            Vector2 at = rect->anchoredPosition();
+            rect->SetAnchoredPosition(Vector2(at.x, y));
+        }
+        y -= rowSpacing;
+    };
+    place(dailyMissionsBanner.Get());
+    for (const auto* rows : {&dailyMissions, &staticMissions})
+        for (const Ref<Mission>& ref : *rows)
+            if (Mission* row = ref.Get()) place(row->gameObject());
 }
 
 void MissionsManager::UpdateAlertUI() {
-    if (Animator* alert = missionAlert.Get()) alert->SetBool(COMPLETED_BOOL, HasCompletedUnclaimedMissions());
+    const bool waiting = HasCompletedUnclaimedMissions();
+    if (Animator* alert = missionAlert.Get()) alert->SetBool(COMPLETED_BOOL, waiting);
+    if (GameObject* badge = alertBadge.Get()) badge->SetActive(waiting);
 }
 
 bool MissionsManager::HasCompletedUnclaimedMissions() const {
@@ -96,7 +102,7 @@ bool MissionsManager::HasCompletedUnclaimedMissions() const {
 }
 
 void MissionsManager::Describe(nlohmann::ordered_json& out) const {
-    out["open"] = IsOpen();
+    SubmenuShell::Describe(out);
     out["prizeWaiting"] = HasCompletedUnclaimedMissions();
 }
 

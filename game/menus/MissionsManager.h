@@ -7,6 +7,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Seams.h"
+#include "game/menus/MenuShells.h"
 
 #include <vector>
 
@@ -30,9 +31,8 @@ constexpr const char* MissionTypeName(MissionType type) {
     return "?";
 }
 
-class MissionsManager : public engine::Component {
+class MissionsManager : public SubmenuShell {
   public:
-    static constexpr const char* OPEN_TRIGGER = "Open";
     static constexpr const char* COMPLETED_BOOL = "Completed";
     // At most this many static rows show at once.
     static constexpr int STATIC_ROWS_SHOWN = 6;
@@ -49,17 +49,16 @@ class MissionsManager : public engine::Component {
     // The missions menu of the garage; null while there is none.
     static MissionsManager* Instance();
 
-    // ---- scene data ----
-    engine::Ref<engine::GameObject> ui; // the menu panel
-    engine::Ref<engine::Animator> menuAnim;
+    // ---- scene data (the panel is the shell's ui) ----
     std::vector<engine::Ref<Mission>> dailyMissions;
     std::vector<engine::Ref<Mission>> staticMissions;
     engine::Ref<engine::GameObject> dailyMissionsBanner;
     engine::Ref<engine::Animator> missionAlert; // the menu button's badge (bool "Completed")
+    engine::Ref<engine::GameObject> alertBadge; // shown with the alert's bool
+    // The panel's layout: shown rows stack downwards from rowTop, rowSpacing apart (0: rows stay put).
+    float rowTop = 0;
+    float rowSpacing = 0;
 
-    // Called by the navigator on every menu change: true draws the rows and shows the menu.
-    virtual void Open(bool opening);
-    bool IsOpen() const;
     void UpdateUI();
     void UpdateAlertUI();
     // Some daily or static row has a prize waiting.
@@ -69,7 +68,12 @@ class MissionsManager : public engine::Component {
     void Awake() override;
     void Start() override;
 
+  protected:
+    // The opening draws the rows.
+    void OnOpened() override { UpdateUI(); }
+
   private:
+    void StackRows();
     void Count(MissionType missionType, int level);
 };
 

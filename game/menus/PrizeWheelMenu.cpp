@@ -73,16 +73,15 @@ void PrizeWheelMenu::SetDrawButtons() {
 }
 
 void PrizeWheelMenu::Open(bool opening) {
-    GameObject* canvas = ui.Get();
-    if (!opening) {
-        if (canvas) canvas->SetActive(false);
+    SubmenuShell::Open(opening);
+    if (!opening)
         if (GameObject* sparkles = vipParticles.Get()) sparkles->SetActive(false);
-        return;
-    }
+}
+
+void PrizeWheelMenu::OnOpened() {
     const bool vip = ZeltPlayerPrefs::GetBool(keys::IS_VIP, false);
     game::Util::LogFormat("*** opening VIP menu and IsVip == {0}", vip);
     if (Button* video = drawVideoBtn.Get()) game::UITween::Snake(video->gameObject());
-    if (canvas) canvas->SetActive(true);
     if (GameObject* sparkles = vipParticles.Get()) sparkles->SetActive(true);
     if (game::ImageChangeComponent* free = nonVipUI.Get()) free->gameObject()->SetActive(false);
     if (GameObject* v = vipUI.Get()) v->SetActive(true);
@@ -97,13 +96,10 @@ void PrizeWheelMenu::Open(bool opening) {
         isCountDown = true;
     }
     SetDrawButtons();
-    if (Animator* anim = menuAnim.Get()) anim->SetTrigger(vip ? OPEN_VIP_TRIGGER : OPEN_TRIGGER);
+    // The shell fired "Open"; a VIP player sees the VIP opening.
+    if (vip)
+        if (Animator* anim = menuAnim.Get()) anim->SetTrigger(OPEN_VIP_TRIGGER);
     isStartCountDown = true;
-}
-
-bool PrizeWheelMenu::IsOpen() const {
-    const GameObject* canvas = ui.Get();
-    return canvas && canvas->activeSelf();
 }
 
 void PrizeWheelMenu::Update() {
@@ -250,7 +246,7 @@ void PrizeWheelMenu::VIPBought() {
 }
 
 void PrizeWheelMenu::Describe(nlohmann::ordered_json& out) const {
-    out["open"] = IsOpen();
+    SubmenuShell::Describe(out);
     out["spinning"] = _spinning;
     out["countingDown"] = isCountDown;
     out["cooldownSeconds"] = _timerSeconds;

@@ -11,6 +11,7 @@
 #include "engine/platform/DateTime.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Ui.h"
+#include "game/menus/MenuShells.h"
 #include "game/menus/RewardsData.h"
 
 #include <vector>
@@ -21,9 +22,8 @@ class ImageChangeComponent;
 
 namespace pitlane::menus {
 
-class PrizeWheelMenu : public engine::Component {
+class PrizeWheelMenu : public SubmenuShell {
   public:
-    static constexpr const char* OPEN_TRIGGER = "Open";
     static constexpr const char* OPEN_VIP_TRIGGER = "Open_VIP";
     static constexpr const char* BOUGHT_TRIGGER = "Bought";
     static constexpr const char* FREE_TEXT = "免 费";
@@ -39,9 +39,7 @@ class PrizeWheelMenu : public engine::Component {
     // Announced when a spin's prize is shown (the onboarding's wheel steps wait for it).
     static inline engine::Signal<> prizeShown;
 
-    // ---- scene data ----
-    engine::Ref<engine::GameObject> ui; // the menu canvas
-    engine::Ref<engine::Animator> menuAnim;
+    // ---- scene data (the menu canvas is the shell's ui) ----
     engine::Ref<engine::GameObject> vipParticles;
     engine::Ref<game::ImageChangeComponent> nonVipUI; // the free-draw element: Type_1 free, Type_2 cooling
     engine::Ref<engine::GameObject> vipUI;
@@ -71,8 +69,7 @@ class PrizeWheelMenu : public engine::Component {
 
     static PrizeWheelMenu* Instance();
 
-    virtual void Open(bool opening);
-    bool IsOpen() const;
+    void Open(bool opening) override;
     // The gem draw: 10 gems, then a spin; nothing with fewer gems or while a spin runs.
     void DiamondDraw();
     // The video draw: a finished video starts the cooldown and a spin; nothing while it cools down.
@@ -95,6 +92,9 @@ class PrizeWheelMenu : public engine::Component {
 
     void Awake() override;
     void Update() override;
+
+  protected:
+    void OnOpened() override;
 
   private:
     // Seconds from now (device clock) to the stored end of the video cooldown; an unreadable stored

@@ -166,7 +166,7 @@ RewardsData RewardsData::Read(const engine::Json& root, LoadReport& report) {
                     data.wheel.push_back(std::move(*slot));
                 }
             if (data.wheel.size() != WHEEL_SLOTS)
-                slots->Error(fmt::format("the wheel has {} slots, not {}", WHEEL_SLOTS, data.wheel.size()));
+                slots->Error(fmt::format("the wheel has {} slots, not {}", data.wheel.size(), WHEEL_SLOTS));
             else if (total != 100)
                 slots->Error(fmt::format("the slots' chances add up to {}, not 100", total));
         }

@@ -21,6 +21,7 @@
 #include "game/race/RaceRewardPopup.h"
 #include "game/scenes/ExperienceWidgets.h"
 #include "game/scenes/NewCarWidgets.h"
+#include "game/scenes/RewardMenus.h"
 #include "game/ui/UiKit.h"
 
 namespace pitlane::game {
@@ -322,17 +323,13 @@ void BuildGarageMenus(Transform* root, Transform* hud, GameObject* challenge) {
 
     race::RaceRewardsPopup* popup = BuildRewardsPopup(menusRoot);
     submenus->raceMenu = BuildRaceMenu(container, popup, submenus, challenge);
-    submenus->leaderboardMenu = Shell<menus::LeaderboardMenu>("Leaderboard", container, "qz_883");
+    BuildRewardMenus(container, hud, submenus);
     submenus->boostsMenu = Shell<menus::BoostsMenu>("Boosts", container, "qz_877");
-    submenus->vipMenu = Shell<menus::PrizeWheelMenu>("PrizeWheel", container, "qz_880");
     submenus->storeMenu = Shell<menus::StoreMenu>("Store", container, "qz_882");
     submenus->speedBoostMenu = Shell<menus::SpeedBoostMenu>("SpeedBoost", container, "qz_913");
-    submenus->missionsMenu = Shell<menus::MissionsManager>("Missions", container, "qz_878");
     submenus->profileMenu = BuildProfileMenu(container);
     submenus->levelUpMenu = BuildLevelUpMenu(container);
     submenus->newCarMenu = BuildNewCarReveal(root, container, submenus);
-    submenus->checkin = Shell<menus::CheckinPanel>("CheckIn", container, "qz_881");
-    submenus->watchads = Shell<menus::FreeGemsPanel>("FreeGems", container, "qz_914");
     submenus->exitMenu = BuildExitMenu(container);
 
     RectTransform* x = Placed("XButton", container, Vector2(1, 1), Vector2(-80, -220), Vector2(110, 110));

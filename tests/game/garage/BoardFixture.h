@@ -138,9 +138,7 @@ class Recorder : public engine::Component {
             this, [this](MergeSpace* s) { Add("tutorial recalled " + Name(s)); });
         TutorialManager::spaceOpened.Subscribe(this,
                                                [this](MergeSpace* s) { Add("tutorial opened " + Name(s)); });
-        menus::MissionsManager::incrementMission.Set(this, [this](menus::MissionType type, int level) {
-            Add(fmt::format("mission {} {}", menus::MissionTypeName(type), level));
-        });
+        RegisterMissions();
         menus::XPManager::gotXP.Set(this, [this](int amount, bool doNotLevelUp) {
             Add(fmt::format("xp {} {}", amount, doNotLevelUp ? "held" : "free"));
             return false;
@@ -149,6 +147,12 @@ class Recorder : public engine::Component {
         garage::MergeCarScene::show().Set(this, [this](int level) { Add(fmt::format("reveal {}", level)); });
         menus::InfoAnimController::showInfo.Set(this,
                                                 [this](const std::string& text) { Add("toast " + text); });
+    }
+
+    void RegisterMissions() {
+        menus::MissionsManager::incrementMission.Set(this, [this](menus::MissionType type, int level) {
+            Add(fmt::format("mission {} {}", menus::MissionTypeName(type), level));
+        });
     }
 
   private:
@@ -244,6 +248,8 @@ class BoardFixture : public GameFixture {
     void LoadGarage() {
         menus::BuildCurrencyBar(nullptr);
         runtime().LoadFirstScene(SCENE_GARAGE);
+        // The garage's missions menu registers itself as it is built; the recorder answers instead.
+        recorder->RegisterMissions();
         board = MergeArea::Instance();
         ASSERT_NE(board, nullptr);
     }
