@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
     cli.add_flag("--software", software, "draw with the software renderer");
     cli.add_flag("--no-audio", noAudio, "play no sound");
     cli.add_flag("--quiet", quiet, "drop informational log lines");
-    cli.add_flag("--developer-keys", developerKeys, "switch the developer keys on (R on the free-gems panel)");
+    cli.add_flag("--developer-keys", developerKeys,
+                 "switch the developer keys on (R on the free-gems panel)");
     cli.add_flag("--test-scene", testScene, "open the built-in drawing check scene")->group("");
     cli.add_option(
         "--race", race,

@@ -22,7 +22,8 @@ struct RunnerOptions {
     std::uint64_t seed = 1;
     std::string dump;
     bool quiet = false;
-    bool developerKeys = false; // --developer-keys
+    // --developer-keys
+    bool developerKeys = false;
     std::string race; // --race PLAYER_LEVEL,OPPONENT_LEVEL[,SCENE], checked by app::ParseRaceLaunch
 
     // Game seconds a run may last (a week of play) and how far the device clock may jump (a century).

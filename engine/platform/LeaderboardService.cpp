@@ -6,7 +6,8 @@ namespace pitlane::engine {
 
 LeaderboardService& LeaderboardService::Current() {
     if (Runtime::HasCurrent())
-        if (LeaderboardService* service = Runtime::Current().GetService<LeaderboardService>()) return *service;
+        if (LeaderboardService* service = Runtime::Current().GetService<LeaderboardService>())
+            return *service;
     // One process-wide stand-in, fresh again at every process reset.
     static SilentLeaderboardService silent;
     static const bool resetRegistered = RegisterProcessReset([] { silent = SilentLeaderboardService(); });

@@ -25,7 +25,8 @@ class LeaderboardService {
         std::string userName;
     };
     // The player's own score (none when the player has none) and the board's scores.
-    using ScoresCallback = std::function<void(const std::optional<Score>& own, const std::vector<Score>& scores)>;
+    using ScoresCallback =
+        std::function<void(const std::optional<Score>& own, const std::vector<Score>& scores)>;
     using UsersCallback = std::function<void(const std::vector<UserProfile>& profiles)>;
     using FailureCallback = std::function<void()>;
 

@@ -10,8 +10,8 @@
 #include "game/services/AdController.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 namespace pitlane::menus {
 
@@ -69,7 +69,8 @@ void CheckinPanel::Refresh() {
                 label->SetText(fmt::format("X{0}", i <= Reward.size() ? Reward[i - 1] : 0));
         // Every mark is set to its state: a new cycle shows no marked cell.
         const int cellDay = static_cast<int>(i);
-        if (t->childCount() > 1) t->GetChild(1)->gameObject()->SetActive(cellDay < day || (cellDay == day && claimed));
+        if (t->childCount() > 1)
+            t->GetChild(1)->gameObject()->SetActive(cellDay < day || (cellDay == day && claimed));
     }
     if (Button* video = AdBtn.Get()) video->gameObject()->SetActive(!claimed);
     if (Button* claim = Btn.Get()) claim->gameObject()->SetActive(!claimed);

@@ -46,7 +46,8 @@ double FreeGemsPanel::SecondsLeft() const {
 
 bool FreeGemsPanel::GetTimeNum() const {
     const DateTime now = game::GameClock::DeviceNow();
-    if (!ZeltPlayerPrefs::HasKey(keys::PLAYER_DATA_TIME_ONES)) ZeltPlayerPrefs::SetTime(keys::PLAYER_DATA_TIME_ONES, now);
+    if (!ZeltPlayerPrefs::HasKey(keys::PLAYER_DATA_TIME_ONES))
+        ZeltPlayerPrefs::SetTime(keys::PLAYER_DATA_TIME_ONES, now);
     // Free from the stored moment on (the moment itself included, so the first video is free).
     return SecondsLeft() <= 0;
 }
@@ -63,7 +64,8 @@ void FreeGemsPanel::DoncnTime() {
     const double left = SecondsLeft();
     if (left > 0) {
         const long long s = static_cast<long long>(std::ceil(left));
-        if (Text* label = btnText.Get()) label->SetText(fmt::format("{:02}:{:02}:{:02}", s / 3600, s / 60 % 60, s % 60));
+        if (Text* label = btnText.Get())
+            label->SetText(fmt::format("{:02}:{:02}:{:02}", s / 3600, s / 60 % 60, s % 60));
         return;
     }
     if (Button* button = adBtn.Get())

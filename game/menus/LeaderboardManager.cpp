@@ -11,7 +11,8 @@ using namespace pitlane::engine;
 void LeaderboardManager::Awake() {
     game::Singleton<LeaderboardManager>::Awake();
     if (isDuplicate()) return;
-    game::LeaderboardPostHook::postLifetimeEarnings.Set(this, [this](double earnings) { PostLifetimeEarnings(earnings); });
+    game::LeaderboardPostHook::postLifetimeEarnings.Set(
+        this, [this](double earnings) { PostLifetimeEarnings(earnings); });
 }
 
 void LeaderboardManager::Start() {
@@ -43,7 +44,8 @@ void LeaderboardManager::LoadLifetimeEarnings(HandleScoresDelegate callback, std
     Ref<LeaderboardManager> self(this);
     LeaderboardService::Current().LoadScores(
         leaderboardId(),
-        [self, callback](const std::optional<LeaderboardScore>& own, const std::vector<LeaderboardScore>& scores) {
+        [self, callback](const std::optional<LeaderboardScore>& own,
+                         const std::vector<LeaderboardScore>& scores) {
             LeaderboardManager* manager = self.Get();
             if (!manager) return;
             manager->myScore = own;

@@ -7,8 +7,8 @@
 #include "game/services/ServerSideSettings.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 #include <map>
+#include <nlohmann/json.hpp>
 
 namespace pitlane::menus {
 
@@ -20,15 +20,17 @@ void LeaderboardEntry::Populate(const std::string& rank, const std::string& name
     if (Text* t = valueText.Get()) t->SetText(value);
 }
 
-MergedScores MergeScores(const std::optional<LeaderboardScore>& own, const std::vector<LeaderboardScore>& scores) {
+MergedScores MergeScores(const std::optional<LeaderboardScore>& own,
+                         const std::vector<LeaderboardScore>& scores) {
     MergedScores merged;
     merged.list = scores;
     auto isOwn = [&own](const LeaderboardScore& s) { return own && s.userID == own->userID; };
     if (own && std::none_of(merged.list.begin(), merged.list.end(), isOwn)) merged.list.push_back(*own);
-    std::stable_sort(merged.list.begin(), merged.list.end(), [](const LeaderboardScore& a, const LeaderboardScore& b) {
-        if (a.value != b.value) return a.value > b.value;
-        return a.userID < b.userID;
-    });
+    std::stable_sort(merged.list.begin(), merged.list.end(),
+                     [](const LeaderboardScore& a, const LeaderboardScore& b) {
+                         if (a.value != b.value) return a.value > b.value;
+                         return a.userID < b.userID;
+                     });
     if (!merged.list.empty() && isOwn(merged.list.back())) merged.list.pop_back();
     merged.ownRank = own ? own->rank : static_cast<int>(merged.list.size()) + 1;
     for (size_t i = 0; i < merged.list.size(); ++i)
@@ -42,6 +44,15 @@ MergedScores MergeScores(const std::optional<LeaderboardScore>& own, const std::
 void LeaderboardMenu::Refresh() {
     if (_refreshing) return;
     StartRoutine(RefreshRoutine());
+}
+
+void LeaderboardMenu::OnOpened() {
+    if (gameObject()->activeInHierarchy()) Refresh();
+}
+
+void LeaderboardMenu::OnDisable() {
+    _refreshing = false;
+    _fetchingLeaderboardResults = false;
 }
 
 void LeaderboardMenu::ShowRefreshingUI() {
@@ -72,8 +83,8 @@ Routine LeaderboardMenu::RefreshRoutine() {
         if (LeaderboardManager* manager = LeaderboardManager::Instance()) {
             Ref<LeaderboardMenu> self(this);
             manager->LoadLifetimeEarnings(
-                [self](const std::optional<LeaderboardScore>& own, const std::vector<LeaderboardScore>& scores,
-                       int bad) {
+                [self](const std::optional<LeaderboardScore>& own,
+                       const std::vector<LeaderboardScore>& scores, int bad) {
                     if (LeaderboardMenu* menu = self.Get()) menu->HandleLifetimeEarnings(own, scores, bad);
                 },
                 [self] {
@@ -84,7 +95,8 @@ Routine LeaderboardMenu::RefreshRoutine() {
         }
     // Until the load has answered or failed, for at most the wait.
     const double* until = &waitUntil;
-    WaitSpec wait = Wait::Until([this, until] { return !_fetchingLeaderboardResults || Time::time() >= *until; });
+    WaitSpec wait =
+        Wait::Until([this, until] { return !_fetchingLeaderboardResults || Time::time() >= *until; });
     co_await wait;
     if (!_refreshed && !_haveLeaderboardResults) ShowRefreshFailUI();
     _fetchingLeaderboardResults = false;
@@ -106,9 +118,10 @@ void LeaderboardMenu::HandleLifetimeEarnings(const std::optional<LeaderboardScor
     for (const LeaderboardScore& s : _merged.list)
         ids.push_back(s.userID);
     Ref<LeaderboardMenu> self(this);
-    LeaderboardService::Current().LoadUsers(ids, [self](const std::vector<LeaderboardService::UserProfile>& profiles) {
-        if (LeaderboardMenu* menu = self.Get()) menu->ShowProfiles(profiles);
-    });
+    LeaderboardService::Current().LoadUsers(
+        ids, [self](const std::vector<LeaderboardService::UserProfile>& profiles) {
+            if (LeaderboardMenu* menu = self.Get()) menu->ShowProfiles(profiles);
+        });
     _fetchingLeaderboardResults = false;
 }
 
@@ -127,8 +140,9 @@ void LeaderboardMenu::ShowProfiles(const std::vector<LeaderboardService::UserPro
         GameObject* row = Instantiate(entryProto, content.Get());
         const bool mine = _own && s.userID == _own->userID;
         if (auto* entry = row->GetComponent<LeaderboardEntry>())
-            entry->Populate(std::to_string(rank), mine ? storedName : found->second,
-                            LeaderboardManager::LeaderboardEncodingToFormattedCurrency(static_cast<int>(s.value)));
+            entry->Populate(
+                std::to_string(rank), mine ? storedName : found->second,
+                LeaderboardManager::LeaderboardEncodingToFormattedCurrency(static_cast<int>(s.value)));
         row->SetActive(true);
     }
     if (_own && names.count(_own->userID)) {

@@ -30,7 +30,8 @@ struct MergedScores {
     std::vector<LeaderboardScore> list;
     int ownRank = 0;
 };
-MergedScores MergeScores(const std::optional<LeaderboardScore>& own, const std::vector<LeaderboardScore>& scores);
+MergedScores MergeScores(const std::optional<LeaderboardScore>& own,
+                         const std::vector<LeaderboardScore>& scores);
 
 class LeaderboardMenu : public SubmenuShell {
   public:
@@ -66,9 +67,15 @@ class LeaderboardMenu : public SubmenuShell {
     // Rows shown under content (the template not counted).
     int RowCount() const;
 
+    // The refresh routine runs while the panel is shown: it starts when the panel comes up (the
+    // navigator shows its container after the menu's Open), and closing the menu stops it, so the
+    // next opening refreshes afresh.
+    void OnEnable() override { Refresh(); }
+    void OnDisable() override;
+
   protected:
-    // Every opening refreshes.
-    void OnOpened() override { Refresh(); }
+    // Every opening refreshes (once the panel is up).
+    void OnOpened() override;
 
   private:
     engine::Routine RefreshRoutine();

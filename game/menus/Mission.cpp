@@ -9,8 +9,8 @@
 #include "game/menus/MissionsManager.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 namespace pitlane::menus {
 
@@ -64,7 +64,8 @@ int Mission::GetCurrentAmount() const {
 }
 
 int Mission::UnclaimedPrizeTier() const {
-    const int tier = ZeltPlayerPrefs::GetInt(keys::MISSION_UNCLAIMED_PRIZE_TIER(TypeKeyPart(type), level), -1);
+    const int tier =
+        ZeltPlayerPrefs::GetInt(keys::MISSION_UNCLAIMED_PRIZE_TIER(TypeKeyPart(type), level), -1);
     // A stored tier this row does not have (edited data, a damaged save) waits for nothing.
     return tier >= 0 && tier < static_cast<int>(amounts.size()) ? tier : -1;
 }
@@ -128,9 +129,9 @@ std::string Mission::GetDescription() const {
     if (amounts.empty()) return {};
     switch (type) {
     case MissionType::RACE:
-        return game::Localizer::String(RACE_TEXT_ID, false,
-                                       {std::to_string(amounts[static_cast<size_t>(ShownTier())]),
-                                        std::to_string(level)});
+        return game::Localizer::String(
+            RACE_TEXT_ID, false,
+            {std::to_string(amounts[static_cast<size_t>(ShownTier())]), std::to_string(level)});
     case MissionType::MERGE:
         return game::Localizer::String(MERGE_TEXT_ID, false, {std::to_string(amounts[0])});
     case MissionType::WATCH_ADS:
@@ -151,13 +152,15 @@ void Mission::UpdateUI() {
     if (engine::Text* t = amountText.Get()) t->SetText(fmt::format("{}/{}", std::min(count, target), target));
     const std::string targetEights = Eights(std::to_string(target));
     if (engine::Text* t = amountSpaceText.Get()) t->SetText(targetEights + "/" + targetEights);
-    const std::string prize =
-        "x" + std::to_string(tier < static_cast<int>(rewardAmounts.size()) ? rewardAmounts[static_cast<size_t>(tier)] : 0);
+    const std::string prize = "x" + std::to_string(tier < static_cast<int>(rewardAmounts.size())
+                                                       ? rewardAmounts[static_cast<size_t>(tier)]
+                                                       : 0);
     if (engine::Text* t = rewardText.Get()) t->SetText(prize);
     if (engine::Text* t = rewardSpaceText.Get()) t->SetText(Eights(prize));
     if (engine::Image* bar = barFill.Get())
-        bar->SetFillAmount(target > 0 ? std::clamp(static_cast<float>(count) / static_cast<float>(target), 0.0f, 1.0f)
-                                      : 0.0f);
+        bar->SetFillAmount(
+            target > 0 ? std::clamp(static_cast<float>(count) / static_cast<float>(target), 0.0f, 1.0f)
+                       : 0.0f);
     if (engine::Button* button = claimButton.Get()) button->SetInteractable(HasUnclaimedPrize());
 }
 

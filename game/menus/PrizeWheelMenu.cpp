@@ -143,7 +143,8 @@ void PrizeWheelMenu::PurchaseSuccess() {
         ZeltPlayerPrefs::SetTime(keys::TAMSIN_VIP_TIMER, menu->timer);
         menu->isCountDown = true;
         menu->_timerSeconds = static_cast<float>(menu->timer.SecondsSince(now));
-        if (game::ImageChangeComponent* free = menu->nonVipUI.Get()) free->ChangeSprite(ImageType::Type_2, "");
+        if (game::ImageChangeComponent* free = menu->nonVipUI.Get())
+            free->ChangeSprite(ImageType::Type_2, "");
         menu->Draw();
     });
 }

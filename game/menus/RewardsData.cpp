@@ -122,9 +122,10 @@ std::optional<WheelSlot> ReadSlot(const JsonEntry& e) {
 
 RewardsData RewardsData::BuiltIn() {
     RewardsData data;
-    data.wheel = {{DrawType::OfflineEarningsX2, 15, 2, "qz_1401"}, {DrawType::OfflineEarningsX4, 10, 4, "qz_1402"},
-                  {DrawType::DiamondReward5, 10, 10, "qz_1403"},   {DrawType::RacingRewardx2, 30, 2, "qz_1404"},
-                  {DrawType::RacingRewardx3, 30, 3, "qz_1405"},    {DrawType::DiamondReward20, 5, 30, "qz_1406"}};
+    data.wheel = {
+        {DrawType::OfflineEarningsX2, 15, 2, "qz_1401"}, {DrawType::OfflineEarningsX4, 10, 4, "qz_1402"},
+        {DrawType::DiamondReward5, 10, 10, "qz_1403"},   {DrawType::RacingRewardx2, 30, 2, "qz_1404"},
+        {DrawType::RacingRewardx3, 30, 3, "qz_1405"},    {DrawType::DiamondReward20, 5, 30, "qz_1406"}};
     data.checkinRewards = {5, 10, 15, 20, 25, 30, 50};
     return data;
 }
@@ -176,7 +177,8 @@ RewardsData RewardsData::Read(const engine::Json& root, LoadReport& report) {
         checkin->OnlyKeys({"rewards"});
         if (std::optional<std::vector<int>> rewards = IntList(*checkin, "rewards", Range::Between(1, 1e6))) {
             if (rewards->size() != CHECKIN_CELLS)
-                checkin->Error(fmt::format("'rewards' needs {} cells, has {}", CHECKIN_CELLS, rewards->size()));
+                checkin->Error(
+                    fmt::format("'rewards' needs {} cells, has {}", CHECKIN_CELLS, rewards->size()));
             data.checkinRewards = std::move(*rewards);
         }
     }

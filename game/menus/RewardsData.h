@@ -39,8 +39,8 @@ const char* DrawTypeName(DrawType type);
 
 struct WheelSlot {
     DrawType drawType = DrawType::Null;
-    int chance = 0;  // percent; the slots' chances add up to 100
-    int amount = 0;  // hours of coins, gems, or the race multiplier, by kind
+    int chance = 0;      // percent; the slots' chances add up to 100
+    int amount = 0;      // hours of coins, gems, or the race multiplier, by kind
     std::string caption; // localisation id of the prize popup's text
 };
 

@@ -59,13 +59,13 @@ RectTransform* Panel(const std::string& name, Transform* parent, Vector2 size) {
     return rect;
 }
 
-Text* Label(const std::string& name, Transform* parent, Vector2 anchor, Vector2 offset, Vector2 size, int font,
-            const Color& color = palette::TEXT) {
+Text* Label(const std::string& name, Transform* parent, Vector2 anchor, Vector2 offset, Vector2 size,
+            int font, const Color& color = palette::TEXT) {
     return AddLabel(Placed(name, parent, anchor, offset, size), font, color);
 }
 
-Text* Caption(const std::string& name, Transform* parent, Vector2 anchor, Vector2 offset, Vector2 size, int font,
-              const char* id) {
+Text* Caption(const std::string& name, Transform* parent, Vector2 anchor, Vector2 offset, Vector2 size,
+              int font, const char* id) {
     Text* t = Label(name, parent, anchor, offset, size, font);
     t->SetText(Localizer::String(id));
     return t;
@@ -105,12 +105,15 @@ menus::Mission* MissionRow(int index, const menus::MissionRow& data, Transform* 
     row->barFill = fill;
     row->amountSpaceText = Label("AmountSpace", bar, Vector2(0.5f, 0.5f), Vector2(0, 0), Vector2(540, 36),
                                  ui::type::CAPTION, Color{1, 1, 1, 0.08f});
-    row->amountText = Label("Amount", bar, Vector2(0.5f, 0.5f), Vector2(0, 0), Vector2(540, 36), ui::type::CAPTION);
+    row->amountText =
+        Label("Amount", bar, Vector2(0.5f, 0.5f), Vector2(0, 0), Vector2(540, 36), ui::type::CAPTION);
     RectTransform* prize = Placed("Prize", rect, Vector2(1, 1), Vector2(-150, -40), Vector2(240, 60));
-    row->rewardIcon = AddImage(Placed("Icon", prize, Vector2(0, 0.5f), Vector2(30, 0), Vector2(52, 52)), Color::White());
+    row->rewardIcon =
+        AddImage(Placed("Icon", prize, Vector2(0, 0.5f), Vector2(30, 0), Vector2(52, 52)), Color::White());
     row->rewardSpaceText = Label("PrizeSpace", prize, Vector2(0.5f, 0.5f), Vector2(30, 0), Vector2(170, 60),
                                  ui::type::BODY, Color{1, 1, 1, 0.15f});
-    row->rewardText = Label("Amount", prize, Vector2(0.5f, 0.5f), Vector2(30, 0), Vector2(170, 60), ui::type::BODY);
+    row->rewardText =
+        Label("Amount", prize, Vector2(0.5f, 0.5f), Vector2(30, 0), Vector2(170, 60), ui::type::BODY);
     Button* claim = TextButton("ClaimButton", rect, Vector2(1, 0), Vector2(-150, 45), Vector2(220, 64),
                                palette::CONFIRM, Localizer::String(CLAIM_TEXT));
     Ref<menus::Mission> ref(row);
@@ -129,9 +132,11 @@ menus::MissionsManager* BuildMissions(Transform* container, Transform* hud, menu
     manager->ui = panel->gameObject();
     manager->rowTop = -210;
     manager->rowSpacing = 150;
-    RectTransform* banner = Placed("DailyBanner", panel, Vector2(0.5f, 1), Vector2(0, -210), Vector2(900, 70));
+    RectTransform* banner =
+        Placed("DailyBanner", panel, Vector2(0.5f, 1), Vector2(0, -210), Vector2(900, 70));
     AddImage(banner, palette::ACCENT);
-    AddLabel(Stretched("Label", banner), ui::type::BODY, palette::TEXT_DARK)->SetText(Localizer::String(DAILY_TEXT));
+    AddLabel(Stretched("Label", banner), ui::type::BODY, palette::TEXT_DARK)
+        ->SetText(Localizer::String(DAILY_TEXT));
     manager->dailyMissionsBanner = banner->gameObject();
     const menus::RewardsData& data = menus::RewardsData::Assets();
     int index = 0;
@@ -143,7 +148,8 @@ menus::MissionsManager* BuildMissions(Transform* container, Transform* hud, menu
 
     // The menu button with its badge, shown while a prize waits.
     const ui::ButtonArt* art = ui::FindGarageButton("Missions");
-    RectTransform* button = Placed("MissionsButton", hud, Vector2(0, 0), Vector2(280, 100), Vector2(130, 130));
+    RectTransform* button =
+        Placed("MissionsButton", hud, Vector2(0, 0), Vector2(280, 100), Vector2(130, 130));
     AddSprite(button, art->sprite, true);
     ui::AddCaption(button, art->caption);
     Text* badgeLabel = nullptr;
@@ -169,15 +175,18 @@ menus::PrizeWheelMenu* BuildWheel(Transform* container, Transform* hud, menus::S
     RectTransform* wheel = Placed("Wheel", panel, Vector2(0.5f, 0.5f), Vector2(0, 160), Vector2(760, 760));
     AddSprite(wheel, WHEEL_SPRITE);
     menu->wheel = Ref<Transform>(wheel);
-    AddSprite(Placed("Pointer", panel, Vector2(0.5f, 0.5f), Vector2(0, 560), Vector2(110, 110)), WHEEL_POINTER_SPRITE);
-    RectTransform* sparkles = Placed("Sparkles", panel, Vector2(0.5f, 0.5f), Vector2(0, 160), Vector2(800, 800));
+    AddSprite(Placed("Pointer", panel, Vector2(0.5f, 0.5f), Vector2(0, 560), Vector2(110, 110)),
+              WHEEL_POINTER_SPRITE);
+    RectTransform* sparkles =
+        Placed("Sparkles", panel, Vector2(0.5f, 0.5f), Vector2(0, 160), Vector2(800, 800));
     menu->vipParticles = sparkles->gameObject();
 
     // The free-draw tag (its picture swaps while the video draw cools down).
     RectTransform* tag = Placed("FreeTag", panel, Vector2(0.5f, 0), Vector2(-220, 330), Vector2(90, 90));
     AddImage(tag, Color::White());
     auto* tagSwap = tag->gameObject()->AddComponent<ImageChangeComponent>();
-    tagSwap->imageItems = {{ImageType::Type_1, ui::sprite::SLOT_FULL}, {ImageType::Type_2, ui::sprite::SLOT_EMPTY}};
+    tagSwap->imageItems = {{ImageType::Type_1, ui::sprite::SLOT_FULL},
+                           {ImageType::Type_2, ui::sprite::SLOT_EMPTY}};
     menu->nonVipUI = tagSwap;
 
     RectTransform* buttons = Placed("Draws", panel, Vector2(0.5f, 0), Vector2(0, 200), Vector2(900, 200));
@@ -189,7 +198,8 @@ menus::PrizeWheelMenu* BuildWheel(Transform* container, Transform* hud, menus::S
                             ui::type::CAPTION, palette::TEXT_DIM);
     Button* gems = TextButton("GemDraw", buttons, Vector2(0.5f, 0.5f), Vector2(220, 0), Vector2(380, 120),
                               palette::GEM, Localizer::String(SPIN_TEXT) + " 10");
-    AddSprite(Placed("Icon", gems->transform(), Vector2(1, 0.5f), Vector2(-50, 0), Vector2(56, 56)), ui::sprite::GEM);
+    AddSprite(Placed("Icon", gems->transform(), Vector2(1, 0.5f), Vector2(-50, 0), Vector2(56, 56)),
+              ui::sprite::GEM);
     menu->drawVideoBtn = video;
     menu->drawDiamondBtn = gems;
     Ref<menus::PrizeWheelMenu> ref(menu);
@@ -202,9 +212,10 @@ menus::PrizeWheelMenu* BuildWheel(Transform* container, Transform* hud, menus::S
 
     // The prize popup over the wheel.
     RectTransform* popup = Panel("Popup", panel, Vector2(760, 620));
-    Caption("Title", popup, Vector2(0.5f, 1), Vector2(0, -60), Vector2(700, 80), ui::type::HEADING, YOU_WON_TEXT);
-    menu->RewardText = Label("Prize", popup, Vector2(0.5f, 1), Vector2(0, -150), Vector2(700, 70), ui::type::BODY,
-                             palette::ACCENT);
+    Caption("Title", popup, Vector2(0.5f, 1), Vector2(0, -60), Vector2(700, 80), ui::type::HEADING,
+            YOU_WON_TEXT);
+    menu->RewardText = Label("Prize", popup, Vector2(0.5f, 1), Vector2(0, -150), Vector2(700, 70),
+                             ui::type::BODY, palette::ACCENT);
     RectTransform* item = Placed("Item", popup, Vector2(0.5f, 0.5f), Vector2(0, 0), Vector2(160, 160));
     AddImage(item, Color::White());
     Label("Amount", item, Vector2(0.5f, 0), Vector2(0, -30), Vector2(400, 56), ui::type::BODY);
@@ -223,7 +234,8 @@ menus::PrizeWheelMenu* BuildWheel(Transform* container, Transform* hud, menus::S
     panel->gameObject()->SetActive(false);
 
     const ui::ButtonArt* art = ui::FindGarageButton("PrizeWheel");
-    RectTransform* button = Placed("PrizeWheelButton", hud, Vector2(0, 0), Vector2(440, 100), Vector2(130, 130));
+    RectTransform* button =
+        Placed("PrizeWheelButton", hud, Vector2(0, 0), Vector2(440, 100), Vector2(130, 130));
     AddSprite(button, art->sprite, true);
     ui::AddCaption(button, art->caption);
     Ref<menus::Submenus> nav(submenus);
@@ -235,8 +247,8 @@ menus::PrizeWheelMenu* BuildWheel(Transform* container, Transform* hud, menus::S
 
 // ---- check-in and free gems ----
 
-Button* CloseButton(Transform* panel) {
-    RectTransform* close = Placed("X", panel, Vector2(1, 1), Vector2(-60, -60), Vector2(90, 90));
+Button* CloseButton(Transform* panel, const char* name = "X") {
+    RectTransform* close = Placed(name, panel, Vector2(1, 1), Vector2(-60, -60), Vector2(90, 90));
     AddSprite(close, CLOSE_SPRITE, true);
     return close->gameObject()->AddComponent<Button>();
 }
@@ -258,20 +270,24 @@ menus::CheckinPanel* BuildCheckin(Transform* container, Transform* hud, menus::S
                                      Vector2(x, -310.0f - 300.0f * static_cast<float>(line)),
                                      Vector2(last ? 420.0f : 200.0f, 270));
         AddImage(cell, palette::SPACE);
-        Text* reward = Label("Reward", cell, Vector2(0.5f, 0), Vector2(0, 50), Vector2(200, 56), ui::type::BODY, palette::GEM);
+        Text* reward = Label("Reward", cell, Vector2(0.5f, 0), Vector2(0, 50), Vector2(200, 56),
+                             ui::type::BODY, palette::GEM);
         (void)reward;
         RectTransform* mark = Placed("Claimed", cell, Vector2(0.5f, 0.5f), Vector2(0, 10), Vector2(120, 120));
         AddSprite(mark, CHECK_MARK_SPRITE);
         mark->gameObject()->SetActive(false);
         AddSprite(Placed("Gem", cell, Vector2(0.5f, 0.5f), Vector2(0, 30), Vector2(80, 80)), ui::sprite::GEM);
-        Label("Day", cell, Vector2(0.5f, 1), Vector2(0, -30), Vector2(200, 44), ui::type::CAPTION, palette::TEXT_DIM)
+        Label("Day", cell, Vector2(0.5f, 1), Vector2(0, -30), Vector2(200, 44), ui::type::CAPTION,
+              palette::TEXT_DIM)
             ->SetText(Localizer::String(DAY_TEXT, false, {std::to_string(i + 1)}));
         checkin->DyaTrf.emplace_back(cell->gameObject());
     }
-    Button* claim = TextButton(menus::CheckinPanel::CLAIM_BUTTON_NAME, panel, Vector2(0.5f, 0), Vector2(-210, 110),
-                               Vector2(360, 110), palette::CONFIRM, Localizer::String(CLAIM_TEXT));
-    Button* video = TextButton(menus::CheckinPanel::AD_BUTTON_NAME, panel, Vector2(0.5f, 0), Vector2(210, 110),
-                               Vector2(360, 110), palette::ACTION, Localizer::String(DOUBLE_TEXT));
+    Button* claim =
+        TextButton(menus::CheckinPanel::CLAIM_BUTTON_NAME, panel, Vector2(0.5f, 0), Vector2(-210, 110),
+                   Vector2(360, 110), palette::CONFIRM, Localizer::String(CLAIM_TEXT));
+    Button* video =
+        TextButton(menus::CheckinPanel::AD_BUTTON_NAME, panel, Vector2(0.5f, 0), Vector2(210, 110),
+                   Vector2(360, 110), palette::ACTION, Localizer::String(DOUBLE_TEXT));
     checkin->Btn = claim;
     checkin->AdBtn = video;
     checkin->X = CloseButton(panel);
@@ -295,14 +311,14 @@ menus::FreeGemsPanel* BuildFreeGems(Transform* container) {
     AddSprite(Placed("Gem", panel, Vector2(0.5f, 0.5f), Vector2(0, 80), Vector2(160, 160)), ui::sprite::GEM);
     auto* gems = root->gameObject()->AddComponent<menus::FreeGemsPanel>();
     gems->ui = root->gameObject();
-    gems->adDiamondText =
-        Caption("Text", panel, Vector2(0.5f, 0.5f), Vector2(0, -60), Vector2(800, 60), ui::type::BODY, FREE_GEMS_TEXT);
+    gems->adDiamondText = Caption("Text", panel, Vector2(0.5f, 0.5f), Vector2(0, -60), Vector2(800, 60),
+                                  ui::type::BODY, FREE_GEMS_TEXT);
     Text* label = nullptr;
-    gems->adBtn = TextButton("ADBtn", panel, Vector2(0.5f, 0), Vector2(0, 110), Vector2(400, 110), Color::White(),
-                             menus::FreeGemsPanel::FREE_TEXT, &label);
+    gems->adBtn = TextButton("ADBtn", panel, Vector2(0.5f, 0), Vector2(0, 110), Vector2(400, 110),
+                             Color::White(), menus::FreeGemsPanel::FREE_TEXT, &label);
     label->SetColor(palette::TEXT_DARK);
     gems->btnText = label;
-    gems->XBtn = CloseButton(panel);
+    gems->XBtn = CloseButton(panel, "XBtn");
     root->gameObject()->SetActive(false);
     return gems;
 }
@@ -313,9 +329,12 @@ GameObject* LeaderboardRow(Transform* parent) {
     RectTransform* rect = Placed("Entry", parent, Vector2(0.5f, 1), Vector2(0, 0), Vector2(880, 90));
     AddImage(rect, palette::SPACE);
     auto* entry = rect->gameObject()->AddComponent<menus::LeaderboardEntry>();
-    entry->rankText = Label("Rank", rect, Vector2(0, 0.5f), Vector2(70, 0), Vector2(120, 70), ui::type::BODY, palette::ACCENT);
-    entry->nameText = Label("Name", rect, Vector2(0.5f, 0.5f), Vector2(-60, 0), Vector2(480, 70), ui::type::BODY);
-    entry->valueText = Label("Value", rect, Vector2(1, 0.5f), Vector2(-130, 0), Vector2(240, 70), ui::type::BODY, palette::COIN);
+    entry->rankText = Label("Rank", rect, Vector2(0, 0.5f), Vector2(70, 0), Vector2(120, 70), ui::type::BODY,
+                            palette::ACCENT);
+    entry->nameText =
+        Label("Name", rect, Vector2(0.5f, 0.5f), Vector2(-60, 0), Vector2(480, 70), ui::type::BODY);
+    entry->valueText = Label("Value", rect, Vector2(1, 0.5f), Vector2(-130, 0), Vector2(240, 70),
+                             ui::type::BODY, palette::COIN);
     // Rows stack under the ones already there.
     const size_t index = parent->childCount() - 1;
     rect->SetAnchoredPosition(Vector2(0, -60.0f - 100.0f * static_cast<float>(index)));
@@ -336,18 +355,23 @@ menus::LeaderboardMenu* BuildLeaderboard(Transform* container, Transform* hud, m
     // The player's own row: rank, name (editable) and score.
     RectTransform* mine = Placed("MyEntry", panel, Vector2(0.5f, 1), Vector2(0, -200), Vector2(900, 110));
     AddImage(mine, palette::PANEL_LIGHT);
-    Caption("RankCaption", mine, Vector2(0, 0.5f), Vector2(90, 25), Vector2(160, 40), ui::type::CAPTION, RANK_TEXT)
+    Caption("RankCaption", mine, Vector2(0, 0.5f), Vector2(90, 25), Vector2(160, 40), ui::type::CAPTION,
+            RANK_TEXT)
         ->SetColor(palette::TEXT_DARK);
-    Text* myRank = Label("Rank", mine, Vector2(0, 0.5f), Vector2(90, -20), Vector2(160, 56), ui::type::BODY, palette::TEXT_DARK);
+    Text* myRank = Label("Rank", mine, Vector2(0, 0.5f), Vector2(90, -20), Vector2(160, 56), ui::type::BODY,
+                         palette::TEXT_DARK);
     menu->myRankTexts.emplace_back(myRank);
-    menu->myNameText = Label("Name", mine, Vector2(0.5f, 0.5f), Vector2(-40, 0), Vector2(420, 70), ui::type::BODY, palette::TEXT_DARK);
-    menu->myScoreText = Label("Score", mine, Vector2(1, 0.5f), Vector2(-130, 0), Vector2(240, 70), ui::type::BODY, palette::TEXT_DARK);
+    menu->myNameText = Label("Name", mine, Vector2(0.5f, 0.5f), Vector2(-40, 0), Vector2(420, 70),
+                             ui::type::BODY, palette::TEXT_DARK);
+    menu->myScoreText = Label("Score", mine, Vector2(1, 0.5f), Vector2(-130, 0), Vector2(240, 70),
+                              ui::type::BODY, palette::TEXT_DARK);
     menu->myScoreEntry = mine->gameObject();
     mine->gameObject()->SetActive(false);
 
     RectTransform* content = Placed("Content", panel, Vector2(0.5f, 1), Vector2(0, -720), Vector2(900, 900));
     menu->content = Ref<Transform>(content);
-    menu->entryProto = MakePrefab("LeaderboardEntry", [](Transform* parent) { return LeaderboardRow(parent); });
+    menu->entryProto =
+        MakePrefab("LeaderboardEntry", [](Transform* parent) { return LeaderboardRow(parent); });
     RectTransform* loading = Placed("Loading", panel, Vector2(0.5f, 0.5f), Vector2(0, 0), Vector2(800, 80));
     AddLabel(loading, ui::type::BODY, palette::TEXT_DIM)->SetText(Localizer::String(LOADING_TEXT));
     menu->loadingUI = loading->gameObject();
@@ -357,7 +381,8 @@ menus::LeaderboardMenu* BuildLeaderboard(Transform* container, Transform* hud, m
     failed->gameObject()->SetActive(false);
 
     // The player's name, editable.
-    Caption("NameCaption", panel, Vector2(0.5f, 0), Vector2(-300, 150), Vector2(240, 60), ui::type::BODY, NAME_TEXT);
+    Caption("NameCaption", panel, Vector2(0.5f, 0), Vector2(-300, 150), Vector2(240, 60), ui::type::BODY,
+            NAME_TEXT);
     RectTransform* field = Placed("NameField", panel, Vector2(0.5f, 0), Vector2(120, 150), Vector2(560, 90));
     AddImage(field, palette::PANEL_LIGHT, true);
     auto* input = field->gameObject()->AddComponent<InputField>();
@@ -371,7 +396,8 @@ menus::LeaderboardMenu* BuildLeaderboard(Transform* container, Transform* hud, m
     panel->gameObject()->SetActive(false);
 
     const ui::ButtonArt* art = ui::FindGarageButton("Leaderboard");
-    RectTransform* button = Placed("LeaderboardButton", hud, Vector2(0, 0), Vector2(760, 100), Vector2(130, 130));
+    RectTransform* button =
+        Placed("LeaderboardButton", hud, Vector2(0, 0), Vector2(760, 100), Vector2(130, 130));
     AddSprite(button, art->sprite, true);
     ui::AddCaption(button, art->caption);
     menu->mainMenuRankText = Label("Rank", button, Vector2(0.5f, 1), Vector2(0, 20), Vector2(130, 40),

@@ -50,8 +50,9 @@ TEST(ServicesRunnerTest, AScriptedSessionLeavesItsEventsInOrderAndItsLevelAtTheS
     }
     // The lifetime earnings go to the leaderboard on the first frame and 30 s later; no score passes the
     // plausibility check, so each post is a denied submission.
-    EXPECT_EQ(names, (std::vector<std::string>{"af_content_view", "af_content_view", "DeniedLeaderboardSubmission",
-                                               "DeniedLeaderboardSubmission", "af_level_achieved"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"af_content_view", "af_content_view", "DeniedLeaderboardSubmission",
+                                        "DeniedLeaderboardSubmission", "af_level_achieved"}));
     EXPECT_EQ(lines[0]["params"]["test"], "WRENNA_ART");
     EXPECT_EQ(lines[1]["params"]["test"], "AGGR_CONTENT");
     EXPECT_EQ(lines[4]["params"]["af_level"], "1");

@@ -4,8 +4,8 @@
 
 #include "engine/platform/Analytics.h"
 #include "engine/platform/DeveloperKeys.h"
-#include "engine/ui/Ui.h"
 #include "engine/platform/Log.h"
+#include "engine/ui/Ui.h"
 #include "game/core/GameController.h"
 #include "game/core/Util.h"
 #include "game/core/ZeltPlayerPrefs.h"
@@ -31,7 +31,8 @@ class CheckinTest : public GameFixture {
     }
 
     static engine::Button* NamedButton(engine::Transform* parent, const char* name) {
-        return engine::GameObject::CreateWith<engine::RectTransform>(name, parent)->AddComponent<engine::Button>();
+        return engine::GameObject::CreateWith<engine::RectTransform>(name, parent)
+            ->AddComponent<engine::Button>();
     }
 
     CheckinPanel* Panel() {
@@ -39,11 +40,12 @@ class CheckinTest : public GameFixture {
             panel.ui = panel.gameObject();
             panel.Reward = {5, 10, 15, 20, 25, 30, 50};
             for (int i = 0; i < 7; ++i) {
-                engine::GameObject* cell =
-                    engine::GameObject::CreateWith<engine::RectTransform>("Day" + std::to_string(i + 1), panel.transform());
+                engine::GameObject* cell = engine::GameObject::CreateWith<engine::RectTransform>(
+                    "Day" + std::to_string(i + 1), panel.transform());
                 engine::GameObject::CreateWith<engine::RectTransform>("Reward", cell->transform())
                     ->AddComponent<engine::Text>();
-                engine::GameObject::CreateWith<engine::RectTransform>("Claimed", cell->transform())->SetActive(false);
+                engine::GameObject::CreateWith<engine::RectTransform>("Claimed", cell->transform())
+                    ->SetActive(false);
                 panel.DyaTrf.emplace_back(cell);
             }
             panel.AdBtn = NamedButton(panel.transform(), "ADBtn");
@@ -141,13 +143,15 @@ class FreeGemsTest : public CheckinTest {
     FreeGemsPanel* Gems() {
         return Spawn<FreeGemsPanel>("FreeGems", [](FreeGemsPanel& panel) {
             panel.ui = panel.gameObject();
-            engine::GameObject* button = engine::GameObject::CreateWith<engine::RectTransform>("ADBtn", panel.transform());
+            engine::GameObject* button =
+                engine::GameObject::CreateWith<engine::RectTransform>("ADBtn", panel.transform());
             auto* image = button->AddComponent<engine::Image>();
             auto* b = button->AddComponent<engine::Button>();
             b->SetTargetGraphic(image);
             panel.adBtn = b;
-            panel.btnText = engine::GameObject::CreateWith<engine::RectTransform>("Label", button->transform())
-                                ->AddComponent<engine::Text>();
+            panel.btnText =
+                engine::GameObject::CreateWith<engine::RectTransform>("Label", button->transform())
+                    ->AddComponent<engine::Text>();
             panel.XBtn = NamedButton(panel.transform(), "XBtn");
         });
     }

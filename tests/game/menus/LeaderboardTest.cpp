@@ -67,7 +67,8 @@ class LeaderboardTest : public GameFixture {
             menu.ui = child("Panel");
             menu.content = child("Content")->transform();
             menu.entryProto = engine::MakePrefab("Entry", [](engine::Transform* parent) {
-                engine::GameObject* row = engine::GameObject::CreateWith<engine::RectTransform>("Entry", parent);
+                engine::GameObject* row =
+                    engine::GameObject::CreateWith<engine::RectTransform>("Entry", parent);
                 auto* entry = row->AddComponent<menus::LeaderboardEntry>();
                 for (auto* text : {&entry->rankText, &entry->nameText, &entry->valueText})
                     *text = engine::GameObject::CreateWith<engine::RectTransform>("Text", row->transform())
@@ -136,12 +137,13 @@ TEST_F(LeaderboardTest, AnAnsweringServiceFillsTheRowsAndThePlayersRank) {
 
     // A later opening reloads and replaces the rows; the player last on the board has the own row only.
     fake.scores = {{"al", 80, 0}, {"bo", 90, 0}};
+    const int loads = fake.loads;
     menu->Open(false);
     menu->Open(true);
     Step();
     EXPECT_EQ(Rows(menu), (std::vector<std::string>{"1 Bo", "2 Al"}));
     EXPECT_EQ(menu->myRankTexts[0]->text(), "9") << "the service's rank";
-    EXPECT_EQ(fake.loads, 2);
+    EXPECT_EQ(fake.loads, loads + 1);
 }
 
 TEST_F(LeaderboardTest, AFailingServiceShowsTheFailureStateAtOnce) {
@@ -167,13 +169,26 @@ TEST_F(LeaderboardTest, TheMergeAddsTheOwnScoreSortsAndRanks) {
     };
     const std::vector<Case> cases = {
         {"no scores, no own score", std::nullopt, {}, {}, 1},
-        {"the own score is added and ranked", LeaderboardScore{"me", 5, 40}, {{"a", 9, 0}, {"b", 1, 0}},
-         {"a", "me", "b"}, 2},
-        {"an own score already listed is not doubled", LeaderboardScore{"me", 5, 40},
-         {{"me", 5, 0}, {"a", 9, 0}, {"b", 2, 0}}, {"a", "me", "b"}, 2},
-        {"an own score at the bottom is dropped and keeps its service rank", LeaderboardScore{"me", 1, 40},
-         {{"a", 9, 0}}, {"a"}, 40},
-        {"equal values by user id", std::nullopt, {{"c", 3, 0}, {"a", 3, 0}, {"b", 3, 0}}, {"a", "b", "c"}, 4},
+        {"the own score is added and ranked",
+         LeaderboardScore{"me", 5, 40},
+         {{"a", 9, 0}, {"b", 1, 0}},
+         {"a", "me", "b"},
+         2},
+        {"an own score already listed is not doubled",
+         LeaderboardScore{"me", 5, 40},
+         {{"me", 5, 0}, {"a", 9, 0}, {"b", 2, 0}},
+         {"a", "me", "b"},
+         2},
+        {"an own score at the bottom is dropped and keeps its service rank",
+         LeaderboardScore{"me", 1, 40},
+         {{"a", 9, 0}},
+         {"a"},
+         40},
+        {"equal values by user id",
+         std::nullopt,
+         {{"c", 3, 0}, {"a", 3, 0}, {"b", 3, 0}},
+         {"a", "b", "c"},
+         4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -207,9 +222,8 @@ TEST_F(LeaderboardTest, ANameIsCleanedBeforeItIsStored) {
         {"\xE2\x80\xAEreversed", "reversed"},
         {"bad \xFF bytes", "bad \xEF\xBF\xBD bytes"},
     };
-    PlayerNameText* label = Spawn<PlayerNameText>("Name", [](PlayerNameText& t) {
-        t.text = t.gameObject()->AddComponent<engine::Text>();
-    });
+    PlayerNameText* label = Spawn<PlayerNameText>(
+        "Name", [](PlayerNameText& t) { t.text = t.gameObject()->AddComponent<engine::Text>(); });
     Step();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -220,7 +234,9 @@ TEST_F(LeaderboardTest, ANameIsCleanedBeforeItIsStored) {
     }
     EXPECT_EQ(PlayerNameText::CleanName("  Spaced  out  "), "Spaced  out");
     EXPECT_EQ(PlayerNameText::CleanName("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), "ABCDEFGHIJKLMNOP");
-    EXPECT_EQ(PlayerNameText::CleanName("a\tb\nc\x7f" "d"), "abcd");
+    EXPECT_EQ(PlayerNameText::CleanName("a\tb\nc\x7f"
+                                        "d"),
+              "abcd");
     EXPECT_EQ(PlayerNameText::CleanName("\xE2\x80\xAEreversed"), "reversed");
     EXPECT_EQ(PlayerNameText::CleanName("\x01\x02   "), "");
 }
@@ -228,9 +244,8 @@ TEST_F(LeaderboardTest, ANameIsCleanedBeforeItIsStored) {
 TEST_F(LeaderboardTest, AnEmptyNameRestoresTheSignedInNameOrTheDefault) {
     FakeLeaderboard fake;
     runtime().SetService<LeaderboardService>(&fake);
-    PlayerNameText* label = Spawn<PlayerNameText>("Name", [](PlayerNameText& t) {
-        t.text = t.gameObject()->AddComponent<engine::Text>();
-    });
+    PlayerNameText* label = Spawn<PlayerNameText>(
+        "Name", [](PlayerNameText& t) { t.text = t.gameObject()->AddComponent<engine::Text>(); });
     auto* setter = Spawn<menus::PlayerNameSetter>("Setter", [label](menus::PlayerNameSetter& s) {
         s.input = s.gameObject()->AddComponent<engine::InputField>();
         s.playerNameText = label;
@@ -251,9 +266,8 @@ TEST_F(LeaderboardTest, AnEmptyNameRestoresTheSignedInNameOrTheDefault) {
 TEST_F(LeaderboardTest, TheDefaultNameGivesWayToTheSignedInPlayer) {
     FakeLeaderboard fake;
     runtime().SetService<LeaderboardService>(&fake);
-    PlayerNameText* label = Spawn<PlayerNameText>("Name", [](PlayerNameText& t) {
-        t.text = t.gameObject()->AddComponent<engine::Text>();
-    });
+    PlayerNameText* label = Spawn<PlayerNameText>(
+        "Name", [](PlayerNameText& t) { t.text = t.gameObject()->AddComponent<engine::Text>(); });
     Step();
     EXPECT_EQ(label->text->text(), PlayerNameText::DEFAULT_NAME);
     fake.localUser = LeaderboardService::UserProfile{"u1", "Later"};

@@ -153,7 +153,8 @@ TEST_F(MissionsTest, ADailyRowStartsAgainOnANewDateNotOnTheSameDayOfAnotherMonth
         {"the next day", 20260303, engine::DateTime::FromYMDHMS(2026, 3, 4, 0, 0, 0), true},
         {"the 3rd of the next month", 20260303, engine::DateTime::FromYMDHMS(2026, 4, 3, 9, 0, 0), true},
         {"the same date a year on", 20260303, engine::DateTime::FromYMDHMS(2027, 3, 3, 9, 0, 0), true},
-        {"an old save's day of the month, on that day", 3, engine::DateTime::FromYMDHMS(2026, 4, 3, 9, 0, 0), true},
+        {"an old save's day of the month, on that day", 3, engine::DateTime::FromYMDHMS(2026, 4, 3, 9, 0, 0),
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -165,7 +166,8 @@ TEST_F(MissionsTest, ADailyRowStartsAgainOnANewDateNotOnTheSameDayOfAnotherMonth
         Mission* row = Row(MissionType::MERGE, 0, {3, 10}, {1, 2}, CurrencyType::PREMIUM, true);
         Step();
         EXPECT_EQ(Stored("missionMERGE0"), c.reset ? 0 : 4);
-        EXPECT_EQ(Stored("missionMERGE0UnclaimedPrizeTier", -1), c.reset ? -1 : 0) << "a prize left waiting is lost";
+        EXPECT_EQ(Stored("missionMERGE0UnclaimedPrizeTier", -1), c.reset ? -1 : 0)
+            << "a prize left waiting is lost";
         EXPECT_EQ(Stored("dailymissionMERGE0"), Mission::DateStamp(c.now));
         engine::Destroy(row->gameObject());
         Step();

@@ -46,7 +46,8 @@ class PrizeWheelTest : public GameFixture {
             engine::GameObject* item = child("Item");
             item->AddComponent<engine::Image>();
             auto* swap = item->AddComponent<ImageChangeComponent>();
-            swap->imageItems = {{ImageType::Type_1, "icon_coin"}, {ImageType::Type_2, "icon_gem"},
+            swap->imageItems = {{ImageType::Type_1, "icon_coin"},
+                                {ImageType::Type_2, "icon_gem"},
                                 {ImageType::Type_3, "reward_multiplier"}};
             engine::GameObject::CreateWith<engine::RectTransform>("Caption", item->transform())
                 ->AddComponent<engine::Text>();
@@ -118,7 +119,8 @@ TEST_F(PrizeWheelTest, ASpinTurnsTwentyTimesAndStopsOnItsSlotAndEverySlotPaysIts
         EXPECT_TRUE(menu->popup->activeSelf());
         EXPECT_EQ(menu->currDrawType, c.type);
         EXPECT_EQ(menu->rewardItem->GetComponentInChildren<engine::Text>()->text(), c.caption);
-        EXPECT_EQ(menu->RewardText->text(), Localizer::String(menu->slots[static_cast<size_t>(c.slot)].caption));
+        EXPECT_EQ(menu->RewardText->text(),
+                  Localizer::String(menu->slots[static_cast<size_t>(c.slot)].caption));
 
         const double coins = GameController::numCoins, gems = GameController::numGems;
         menu->GetReward();

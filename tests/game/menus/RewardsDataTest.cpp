@@ -2,10 +2,11 @@
 // that names the entry (mission rows sharing a type and level, tiers out of order, a wheel whose
 // chances do not add up, a check-in of the wrong length).
 
+#include "game/menus/RewardsData.h"
+
 #include "engine/platform/Log.h"
 #include "game/core/GamePaths.h"
 #include "game/menus/MissionsManager.h"
-#include "game/menus/RewardsData.h"
 
 #include <gtest/gtest.h>
 
@@ -53,10 +54,11 @@ std::string File(const std::string& missions, const std::string& wheel = WHEEL,
 
 TEST(RewardsDataTest, AGoodFileGivesItsRowsInOrder) {
     LoadReport report("rewards.json");
-    const RewardsData data = Read(File(R"({"daily": [{"type": "MERGE", "amounts": [5, 10], "reward": "PREMIUM",
+    const RewardsData data =
+        Read(File(R"({"daily": [{"type": "MERGE", "amounts": [5, 10], "reward": "PREMIUM",
         "rewardAmounts": [20, 50]}], "static": [{"type": "RACE", "level": 7, "amounts": [1], "reward": "COMMON",
         "rewardAmounts": [100]}, {"type": "WATCH_ADS", "amounts": [3], "reward": "PREMIUM", "rewardAmounts": [4]}]})"),
-                                   report);
+             report);
     ASSERT_TRUE(report.ok()) << report.Text();
     ASSERT_EQ(data.dailyMissions.size(), 1u);
     EXPECT_TRUE(data.dailyMissions[0].isDaily);
@@ -76,7 +78,8 @@ TEST(RewardsDataTest, FaultyDataIsRefusedWithALineNamingTheEntry) {
         std::string json;
         std::string expected; // part of an error line
     };
-    const std::string mergeRow = R"({"type": "MERGE", "amounts": [5], "reward": "PREMIUM", "rewardAmounts": [1]})";
+    const std::string mergeRow =
+        R"({"type": "MERGE", "amounts": [5], "reward": "PREMIUM", "rewardAmounts": [1]})";
     const std::vector<Case> cases = {
         {"two rows of one type and level, daily and static",
          File(R"({"daily": [)" + mergeRow + R"(], "static": [)" + mergeRow + "]}"),
@@ -87,7 +90,8 @@ TEST(RewardsDataTest, FaultyDataIsRefusedWithALineNamingTheEntry) {
               "rewardAmounts": [1]}]})"),
          "static row 2: a second row of type RACE and level 3"},
         {"thresholds that do not rise",
-         File(R"({"daily": [{"type": "MERGE", "amounts": [5, 5], "reward": "PREMIUM", "rewardAmounts": [1, 2]}],
+         File(
+             R"({"daily": [{"type": "MERGE", "amounts": [5, 5], "reward": "PREMIUM", "rewardAmounts": [1, 2]}],
               "static": []})"),
          "daily row 1: 'amounts' must rise"},
         {"a prize missing for a tier",
@@ -95,14 +99,17 @@ TEST(RewardsDataTest, FaultyDataIsRefusedWithALineNamingTheEntry) {
               "static": []})"),
          "one prize per tier"},
         {"a RACE row without its level",
-         File(R"({"daily": [], "static": [{"type": "RACE", "amounts": [1], "reward": "COMMON", "rewardAmounts": [1]}]})"),
+         File(
+             R"({"daily": [], "static": [{"type": "RACE", "amounts": [1], "reward": "COMMON", "rewardAmounts": [1]}]})"),
          "'level' is missing"},
         {"an unknown kind",
-         File(R"({"daily": [{"type": "JUMP", "amounts": [1], "reward": "PREMIUM", "rewardAmounts": [1]}], "static": []})"),
+         File(
+             R"({"daily": [{"type": "JUMP", "amounts": [1], "reward": "PREMIUM", "rewardAmounts": [1]}], "static": []})"),
          "'type' must be one of"},
         {"wheel chances that do not add up",
-         File(R"({"daily": [], "static": []})",
-              R"("prizeWheel": {"slots": [{"drawType": "OfflineEarningsX2", "chance": 50, "amount": 2, "caption": "a"},
+         File(
+             R"({"daily": [], "static": []})",
+             R"("prizeWheel": {"slots": [{"drawType": "OfflineEarningsX2", "chance": 50, "amount": 2, "caption": "a"},
               {"drawType": "OfflineEarningsX4", "chance": 10, "amount": 4, "caption": "b"},
               {"drawType": "DiamondReward5", "chance": 10, "amount": 10, "caption": "c"},
               {"drawType": "RacingRewardx2", "chance": 30, "amount": 2, "caption": "d"},
@@ -110,8 +117,9 @@ TEST(RewardsDataTest, FaultyDataIsRefusedWithALineNamingTheEntry) {
               {"drawType": "DiamondReward20", "chance": 5, "amount": 30, "caption": "f"}]})"),
          "chances add up to 135"},
         {"a wheel of five slots",
-         File(R"({"daily": [], "static": []})",
-              R"("prizeWheel": {"slots": [{"drawType": "OfflineEarningsX2", "chance": 20, "amount": 2, "caption": "a"},
+         File(
+             R"({"daily": [], "static": []})",
+             R"("prizeWheel": {"slots": [{"drawType": "OfflineEarningsX2", "chance": 20, "amount": 2, "caption": "a"},
               {"drawType": "OfflineEarningsX4", "chance": 20, "amount": 4, "caption": "b"},
               {"drawType": "DiamondReward5", "chance": 20, "amount": 10, "caption": "c"},
               {"drawType": "RacingRewardx2", "chance": 20, "amount": 2, "caption": "d"},
