@@ -151,10 +151,9 @@ void Mission::UpdateUI() {
     const int count = GetCurrentAmount();
     if (engine::Text* t = amountText.Get()) t->SetText(fmt::format("{}/{}", std::min(count, target), target));
     const std::string targetEights = Eights(std::to_string(target));
-    if (engine::Text* t = amountSpaceText.Get()) t->SetText(targetEights + "/" + targetEights);
-    const std::string prize = "x" + std::to_string(tier < static_cast<int>(rewardAmounts.size())
-                                                       ? rewardAmounts[static_cast<size_t>(tier)]
-                                                       : 0);
+    if (engine::Text* t = amountSpaceText.Get()) t->SetText(fmt::format("{0}/{0}", targetEights));
+    const std::string prize = fmt::format(
+        "x{}", tier < static_cast<int>(rewardAmounts.size()) ? rewardAmounts[static_cast<size_t>(tier)] : 0);
     if (engine::Text* t = rewardText.Get()) t->SetText(prize);
     if (engine::Text* t = rewardSpaceText.Get()) t->SetText(Eights(prize));
     if (engine::Image* bar = barFill.Get())

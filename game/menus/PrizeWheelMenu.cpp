@@ -161,7 +161,7 @@ int PrizeWheelMenu::SlotOfDraw(int r) const {
 int PrizeWheelMenu::SetProbability(int forced) const {
     if (forced >= 0 && forced < static_cast<int>(slots.size())) return forced;
     const int r = StreamFor("prizeWheel").RangeInclusive(0, 99);
-    LogSink::Info("概率值  :  " + std::to_string(r));
+    LogSink::Info(fmt::format("概率值  :  {}", r));
     return SlotOfDraw(r);
 }
 
@@ -189,7 +189,7 @@ void PrizeWheelMenu::Draw() {
 void PrizeWheelMenu::Finish() {
     _spinning = false;
     SetDrawButtons();
-    LogSink::Info("setAngle:" + std::to_string(endAngle));
+    LogSink::Info(fmt::format("setAngle:{}", endAngle));
     if (GameObject* p = popup.Get()) p->SetActive(true);
     const size_t slot = static_cast<size_t>(endAngle / static_cast<int>(SLOT_DEGREES));
     if (slot >= slots.size()) return;
@@ -202,13 +202,13 @@ void PrizeWheelMenu::Finish() {
     if (CoinSlot(prize.drawType)) {
         rewardCoin = RoundMoney(garage::RaceArea::earningsPerSecond_raw * 3600 * prize.amount);
         icon = ImageType::Type_1;
-        caption = "x" + game::Util::FormattedCurrency(rewardCoin, true);
+        caption = fmt::format("x{}", game::Util::FormattedCurrency(rewardCoin, true));
     } else if (GemSlot(prize.drawType)) {
         rewardJewel = prize.amount;
         icon = ImageType::Type_2;
-        caption = "x" + std::to_string(prize.amount);
+        caption = fmt::format("x{}", prize.amount);
     } else {
-        caption = "x" + std::to_string(prize.amount);
+        caption = fmt::format("x{}", prize.amount);
     }
     const std::string text = game::Localizer::String(prize.caption);
     if (Text* t = RewardText.Get()) t->SetText(text);

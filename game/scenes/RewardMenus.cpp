@@ -16,6 +16,8 @@
 #include "game/menus/Submenus.h"
 #include "game/ui/UiKit.h"
 
+#include <fmt/format.h>
+
 namespace pitlane::game {
 
 using namespace pitlane::engine;
@@ -91,7 +93,7 @@ void Title(Transform* panel, const char* id) {
 
 menus::Mission* MissionRow(int index, const menus::MissionRow& data, Transform* panel) {
     RectTransform* rect =
-        Placed("Row" + std::to_string(index), panel, Vector2(0.5f, 1), Vector2(0, 0), Vector2(900, 140));
+        Placed(fmt::format("Row{}", index), panel, Vector2(0.5f, 1), Vector2(0, 0), Vector2(900, 140));
     AddImage(rect, palette::SPACE);
     auto* row = rect->gameObject()->AddComponent<menus::Mission>();
     row->Configure(data);
@@ -266,7 +268,7 @@ menus::CheckinPanel* BuildCheckin(Transform* container, Transform* hud, menus::S
         // The last day takes the rest of its line.
         const bool last = i + 1 == checkin->Reward.size() && col == 2;
         const float x = -330.0f + 220.0f * (static_cast<float>(col) + (last ? 0.5f : 0.0f));
-        RectTransform* cell = Placed("Day" + std::to_string(i + 1), panel, Vector2(0.5f, 1),
+        RectTransform* cell = Placed(fmt::format("Day{}", i + 1), panel, Vector2(0.5f, 1),
                                      Vector2(x, -310.0f - 300.0f * static_cast<float>(line)),
                                      Vector2(last ? 420.0f : 200.0f, 270));
         AddImage(cell, palette::SPACE);
