@@ -49,6 +49,7 @@ std::optional<KeyCode> KeyByName(const std::string& name) {
     if (name == "space") return KeyCode::SPACE;
     if (name == "return" || name == "enter") return KeyCode::RETURN;
     if (name == "f12") return KeyCode::F12;
+    if (name == "r") return KeyCode::R;
     return std::nullopt;
 }
 } // namespace
@@ -88,6 +89,8 @@ Host::Host(HostOptions options) : _options(std::move(options)), _platform(_optio
     _runtime->SetService<CheatResistantClock>(_cheatResistant.get());
     _runtime->SetService<RandomStreams>(_random.get());
     _runtime->SetService<PlatformMode>(&_platform);
+    _developerKeys.enabled = _options.developerKeys;
+    _runtime->SetService<DeveloperKeys>(&_developerKeys);
     game::GamePaths::SetDataDir(_dataDir);
 
     // Platform services; a front end may replace the audio output and the screen capture.

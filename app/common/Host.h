@@ -8,6 +8,7 @@
 #include "engine/platform/Analytics.h"
 #include "engine/platform/Audio.h"
 #include "engine/platform/Clock.h"
+#include "engine/platform/DeveloperKeys.h"
 #include "engine/platform/DeviceInfo.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Http.h"
@@ -58,6 +59,8 @@ struct HostOptions {
     bool openUrls = false; // window: open links with the desktop; runner: only record them
     // The stand-in publisher SDK (platform phone): whether it has videos to show.
     bool videosReady = true;
+    // The developer keys (R on the free-gems panel grants gems): off unless asked for.
+    bool developerKeys = false;
     std::optional<RaceLaunch> race;
     std::vector<StoredSetting> storedSettings; // written to the store before start-up
 };
@@ -121,6 +124,7 @@ class Host {
     std::unique_ptr<engine::CheatResistantClock> _cheatResistant;
     std::unique_ptr<engine::RandomStreams> _random;
     engine::PlatformMode _platform;
+    engine::DeveloperKeys _developerKeys;
     std::unique_ptr<engine::AudioOut> _audioOut;
     std::unique_ptr<engine::AudioMixer> _mixer;
     std::unique_ptr<engine::Haptics> _haptics;

@@ -48,6 +48,8 @@ std::optional<KeyCode> KeyOf(SDL_Keycode key) {
         return KeyCode::TAB;
     case SDLK_F12:
         return KeyCode::F12;
+    case SDLK_r:
+        return KeyCode::R; // a developer key; the game reads it only with developer keys on
     default:
         return std::nullopt;
     }

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     double seconds = 0, clockOffset = 0;
     uint64_t seed = 1;
     int fontIndex = 0;
-    bool quiet = false, software = false, noAudio = false, testScene = false;
+    bool quiet = false, software = false, noAudio = false, testScene = false, developerKeys = false;
     std::vector<std::pair<double, std::string>> screenshots;
     cli.add_option("--data-dir", dataDir, "folder of the stored settings (default: the user data folder)");
     auto* secondsOption =
@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
     cli.add_flag("--software", software, "draw with the software renderer");
     cli.add_flag("--no-audio", noAudio, "play no sound");
     cli.add_flag("--quiet", quiet, "drop informational log lines");
+    cli.add_flag("--developer-keys", developerKeys,
+                 "switch the developer keys on (R on the free-gems panel)");
     cli.add_flag("--test-scene", testScene, "open the built-in drawing check scene")->group("");
     cli.add_option(
         "--race", race,
@@ -70,6 +72,7 @@ int main(int argc, char** argv) {
     options.host.seed = seed;
     options.host.videosReady = videos == "ready";
     options.host.race = raceLaunch;
+    options.host.developerKeys = developerKeys;
     if (*secondsOption) options.seconds = seconds;
     options.dump = dump;
     for (const auto& [at, file] : screenshots) {

@@ -56,6 +56,8 @@ RunnerOptionsResult ParseRunnerOptions(const std::vector<std::string>& args) {
     cli.add_option("--seed", o.seed, "seed of the random streams");
     cli.add_option("--dump", o.dump, "write the final state as JSON to this file")->check(NON_EMPTY);
     cli.add_flag("--quiet", o.quiet, "drop informational log lines");
+    cli.add_flag("--developer-keys", o.developerKeys,
+                 "switch the developer keys on (R on the free-gems panel)");
     cli.add_option(
         "--race", o.race,
         "open a free race after start-up: PLAYER_LEVEL,OPPONENT_LEVEL[,SCENE] (scene 2, or 4 to 9)");

@@ -22,6 +22,8 @@ struct RunnerOptions {
     std::uint64_t seed = 1;
     std::string dump;
     bool quiet = false;
+    // --developer-keys
+    bool developerKeys = false;
     std::string race; // --race PLAYER_LEVEL,OPPONENT_LEVEL[,SCENE], checked by app::ParseRaceLaunch
     std::vector<std::string>
         storedSettings; // --set KEY=VALUE (repeatable), checked by app::ParseStoredSetting

@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
         std::string error;
         if (auto setting = app::ParseStoredSetting(text, error)) options.storedSettings.push_back(*setting);
     }
+    options.developerKeys = run.developerKeys;
 
     InstallQuitSignals();
     app::Host host(options);

@@ -9,7 +9,7 @@
 
 namespace pitlane::engine {
 
-enum class KeyCode { NONE, ESCAPE, LEFT, RIGHT, UP, DOWN, SPACE, RETURN, F12, BACKSPACE, TAB };
+enum class KeyCode { NONE, ESCAPE, LEFT, RIGHT, UP, DOWN, SPACE, RETURN, F12, BACKSPACE, TAB, R };
 
 struct InputEvent {
     enum class Kind { POINTER_DOWN, POINTER_UP, POINTER_MOVE, KEY_DOWN, KEY_UP };

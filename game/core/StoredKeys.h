@@ -157,16 +157,17 @@ inline constexpr Key<INT> XP_FIX{"xpFix", "0", "menus", Verified::NO, Access::RA
 inline constexpr Key<BOOL> HINTS_ON{"hintsOn", "true", "menus"};
 inline constexpr Key<BOOL> LAP_COINS_ON{"lapCoinsOn", "true", "menus"};
 inline constexpr Key<TEXT> PLAYER_NAME{"playerName", "赛车手 (shown), empty (edited)", "menus"};
-// The wheel's video cooldown end, in the general date-time text.
-inline constexpr Key<TEXT> TAMSIN_VIP_TIMER{"tamsin_VIP_Timer", "now", "menus"};
+// The wheel's video cooldown end (device clock), in the stored date-time text; unreadable: over.
+inline constexpr Key<DATE_TEXT> TAMSIN_VIP_TIMER{"tamsin_VIP_Timer", "now", "menus"};
 // Multiplier of the next race's first reward.
 inline constexpr Key<INT> LEVEL_REWARD_AMOUNT{"level_reward_amount", "1", "menus", Verified::NO, Access::RAW};
+// Check-in claims made so far.
 inline constexpr Key<INT> CHECKIN_DAY{"Checkin_Day", "0", "menus"};
-// One per claimed day, the date as "yyyy-MM-dd".
+// One per claimed day, the device date as "yyyy-MM-dd".
 inline constexpr KeyPattern<INT> CHECKIN_DAY_ON{"Checkin_Day_On{0}", "0", "menus"};
-// When the next free check-in video is ready, "yyyy-MM-dd hh:mm:ss tt".
-inline constexpr Key<TEXT> PLAYER_DATA_TIME_ONES{"Player_Data_Time_Ones", "", "menus", Verified::NO,
-                                                 Access::RAW};
+// When the next free-gems video is ready (device clock), in the stored date-time text; missing: now
+// (stored then); unreadable: ready.
+inline constexpr Key<DATE_TEXT> PLAYER_DATA_TIME_ONES{"Player_Data_Time_Ones", "now", "menus"};
 inline constexpr Key<INT> OFFER_WALL_CREDITS{"credits", "0", "menus", Verified::NO, Access::RAW};
 inline constexpr Key<JSON> SPECIAL_OFFERS{"specialOffers", "", "menus"};
 inline constexpr Key<INT> OFFER_PROFILE{"offerProfile", "0", "menus"};
@@ -179,6 +180,7 @@ inline constexpr Key<BOOL> REVIEW_OFFER_ACCEPTED{"reviewOfferAccepted", "false",
 inline constexpr KeyPattern<INT> MISSION_COUNT{"mission{0}{1}", "0", "menus"};
 inline constexpr KeyPattern<INT> MISSION_UNCLAIMED_PRIZE_TIER{"mission{0}{1}UnclaimedPrizeTier", "-1",
                                                               "menus"};
+// The date of a daily row's last reset as yyyymmdd; an old day of the month (1..31) reads as a reset due.
 inline constexpr KeyPattern<INT> DAILY_MISSION_DAY{"dailymission{0}{1}", "0", "menus"};
 
 // ---- guidance ----

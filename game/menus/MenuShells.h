@@ -1,10 +1,9 @@
 #pragma once
 // The garage's full-screen menus as the submenu navigator switches them: every one answers
 // Open(bool opening), shows its panel and runs its opening work when true, hides the panel when
-// false (cheap and safe to repeat, since every menu change calls it on all of them). The menus that
-// later work fills in (boosts, leaderboard, prize wheel, check-in) are shells over this base for
-// now; the exit menu and the menu-slide relay are complete. The new-car reveal's NewCarMenu lives with
-// the reveal (game/garage/MergeCarScene.h).
+// false (cheap and safe to repeat, since every menu change calls it on all of them). Every garage menu
+// is a class of its own over this base (the new-car reveal's NewCarMenu lives with the reveal in
+// game/garage/MergeCarScene.h); the exit menu and the menu-slide relay live here.
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
@@ -41,31 +40,6 @@ class SubmenuShell : public engine::Component {
 class ExitMenu : public SubmenuShell {
   public:
     const char* TypeName() const override { return "ExitMenu"; }
-};
-
-class LeaderboardMenu : public SubmenuShell {
-  public:
-    const char* TypeName() const override { return "LeaderboardMenu"; }
-};
-
-// The prize wheel (the navigator's VIP menu).
-class PrizeWheelMenu : public SubmenuShell {
-  public:
-    const char* TypeName() const override { return "PrizeWheelMenu"; }
-};
-
-// The daily check-in panel: the garage start asks whether today's check-in is still open.
-class CheckinPanel : public SubmenuShell {
-  public:
-    const char* TypeName() const override { return "CheckinPanel"; }
-    // False until the check-in is built: nothing opens by itself.
-    virtual bool TodayUnclaimed() const { return false; }
-};
-
-// The free-gems panel of the premium-currency menu.
-class FreeGemsPanel : public SubmenuShell {
-  public:
-    const char* TypeName() const override { return "FreeGemsPanel"; }
 };
 
 // Relay of a sliding menu panel's animation events, and its button row shown 3 s after the panel.

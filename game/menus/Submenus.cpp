@@ -10,6 +10,7 @@
 #include "game/core/Util.h"
 #include "game/core/ZeltPlayerPrefs.h"
 #include "game/garage/MergeArea.h"
+#include "game/menus/CheckinPanel.h"
 #include "game/menus/LevelUpMenu.h"
 #include "game/menus/MenuShells.h"
 #include "game/menus/MissionsManager.h"

@@ -238,7 +238,7 @@ void BuildEconomyMenus(Transform* root, Transform* container, Transform* hud, me
     // The time warps' button beside the race button on the garage's own screen.
     if (const ui::ButtonArt* art = ui::FindGarageButton("Boosts")) {
         RectTransform* button =
-            Placed("BoostsButton", hud, Vector2(0, 0), Vector2(280, 100), Vector2(150, 150));
+            Placed("BoostsButton", hud, Vector2(0, 0), Vector2(220, 1225), Vector2(110, 110));
         AddSprite(button, art->sprite, true);
         ui::AddCaption(button, art->caption, ui::type::LABEL);
         button->gameObject()->AddComponent<Button>()->onClick.AddListener([ref] {

@@ -24,6 +24,7 @@
 #include "game/scenes/ExperienceWidgets.h"
 #include "game/scenes/NewCarWidgets.h"
 #include "game/scenes/OfferWidgets.h"
+#include "game/scenes/RewardMenus.h"
 #include "game/ui/UiKit.h"
 
 namespace pitlane::game {
@@ -325,15 +326,11 @@ void BuildGarageMenus(Transform* root, Transform* hud, GameObject* challenge) {
 
     race::RaceRewardsPopup* popup = BuildRewardsPopup(menusRoot);
     submenus->raceMenu = BuildRaceMenu(container, popup, submenus, challenge);
-    submenus->leaderboardMenu = Shell<menus::LeaderboardMenu>("Leaderboard", container, "qz_883");
-    submenus->vipMenu = Shell<menus::PrizeWheelMenu>("PrizeWheel", container, "qz_880");
+    BuildRewardMenus(container, hud, submenus);
     submenus->storeMenu = BuildStoreMenu(BuildSpecialOffers(root), hud);
-    submenus->missionsMenu = Shell<menus::MissionsManager>("Missions", container, "qz_878");
     submenus->profileMenu = BuildProfileMenu(container);
     submenus->levelUpMenu = BuildLevelUpMenu(container);
     submenus->newCarMenu = BuildNewCarReveal(root, container, submenus);
-    submenus->checkin = Shell<menus::CheckinPanel>("CheckIn", container, "qz_881");
-    submenus->watchads = Shell<menus::FreeGemsPanel>("FreeGems", container, "qz_914");
     submenus->exitMenu = BuildExitMenu(container);
     BuildEconomyMenus(root, container, hud, submenus);
 

@@ -26,6 +26,8 @@
 #include "game/core/ZeltPlayerPrefs.h"
 #include "game/core/ZeltStandaloneInputModule.h"
 #include "game/menus/CurrencyBar.h"
+#include "game/menus/LeaderboardManager.h"
+#include "game/menus/RewardsData.h"
 #include "game/scenes/GameScenes.h"
 #include "game/services/AdController.h"
 #include "game/services/Purchaser.h"
@@ -220,6 +222,11 @@ void BuildStartupScene(const Scene&) {
     GameObject::Create("ZeltPlayerPrefs")->AddComponent<ZeltPlayerPrefs>()->dontDestroyOnLoad = true;
     BuildPlatformServices();
     GameObject::Create("GameController")->AddComponent<GameController>()->dontDestroyOnLoad = true;
+    // The lifetime-earnings leaderboard, which the game controller posts to every 30 s.
+    auto* leaderboard = GameObject::Create("LeaderboardManager")->AddComponent<menus::LeaderboardManager>();
+    leaderboard->dontDestroyOnLoad = true;
+    leaderboard->leaderboardId_android = menus::RewardsData::Assets().leaderboardIdAndroid;
+    leaderboard->leaderboardId_iOS = menus::RewardsData::Assets().leaderboardIdIOS;
     GameObject::Create("DelayTimer")->AddComponent<DelayTimer>();
     GameObject::Create("Localizer")->AddComponent<Localizer>()->dontDestroyOnLoad = true;
     BuildAudio();

@@ -48,10 +48,14 @@ TEST(ServicesRunnerTest, AScriptedSessionLeavesItsEventsInOrderAndItsLevelAtTheS
         names.push_back(line["event"]);
         EXPECT_EQ(line["params"]["appVersion"], "1.0.0") << line.dump();
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"af_content_view", "af_content_view", "af_level_achieved"}));
+    // The lifetime earnings go to the leaderboard on the first frame and 30 s later; no score passes the
+    // plausibility check, so each post is a denied submission.
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"af_content_view", "af_content_view", "DeniedLeaderboardSubmission",
+                                        "DeniedLeaderboardSubmission", "af_level_achieved"}));
     EXPECT_EQ(lines[0]["params"]["test"], "WRENNA_ART");
     EXPECT_EQ(lines[1]["params"]["test"], "AGGR_CONTENT");
-    EXPECT_EQ(lines[2]["params"]["af_level"], "1");
+    EXPECT_EQ(lines[4]["params"]["af_level"], "1");
 
     std::ifstream dumpFile(work / "dump.json");
     const auto dump = nlohmann::json::parse(dumpFile, nullptr, false);

@@ -118,6 +118,8 @@ void ScriptsTest::Play(const fs::path& file, const fs::path& dataDir) {
         ASSERT_TRUE(setting) << error;
         host.storedSettings.push_back(*setting);
     }
+    host.videosReady = options.options->videosReady;
+    host.developerKeys = options.options->developerKeys;
     Host game(host);
     ASSERT_TRUE(game.LoadScript(text));
     game.Boot();

@@ -138,9 +138,7 @@ class Recorder : public engine::Component {
             this, [this](MergeSpace* s) { Add("tutorial recalled " + Name(s)); });
         TutorialManager::spaceOpened.Subscribe(this,
                                                [this](MergeSpace* s) { Add("tutorial opened " + Name(s)); });
-        menus::MissionsManager::incrementMission.Set(this, [this](menus::MissionType type, int level) {
-            Add(fmt::format("mission {} {}", menus::MissionTypeName(type), level));
-        });
+        RegisterMissions();
         menus::XPManager::gotXP.Set(this, [this](int amount, bool doNotLevelUp) {
             Add(fmt::format("xp {} {}", amount, doNotLevelUp ? "held" : "free"));
             return false;
@@ -148,6 +146,12 @@ class Recorder : public engine::Component {
         garage::MergeCarScene::show().Set(this, [this](int level) { Add(fmt::format("reveal {}", level)); });
         menus::InfoAnimController::showInfo.Set(this,
                                                 [this](const std::string& text) { Add("toast " + text); });
+    }
+
+    void RegisterMissions() {
+        menus::MissionsManager::incrementMission.Set(this, [this](menus::MissionType type, int level) {
+            Add(fmt::format("mission {} {}", menus::MissionTypeName(type), level));
+        });
     }
 
   private:
@@ -248,6 +252,8 @@ class BoardFixture : public GameFixture {
             timeline.Add("shop redraw");
             if (garage::CarScrollStore* shop = garage::CarScrollStore::Instance()) shop->Redraw();
         });
+        // The garage's missions menu registers itself as it is built; the recorder answers instead.
+        recorder->RegisterMissions();
         board = MergeArea::Instance();
         ASSERT_NE(board, nullptr);
     }
