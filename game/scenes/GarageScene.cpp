@@ -46,6 +46,7 @@
 #include "game/scenes/ExperienceWidgets.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/GarageMenus.h"
+#include "game/scenes/OnboardingWidgets.h"
 #include "game/scenes/Scenery.h"
 #include "game/track/RaceTrack.h"
 #include "game/track/TrackCamera.h"
@@ -586,6 +587,7 @@ void BuildGarageScene(const Scene&) {
 
     BuildGarageMenus(root->transform(), canvasRoot,
                      trackArea->gameObject()->GetComponent<garage::RaceArea>()->challengeBtn.Get());
+    BuildOnboarding(root->transform());
 }
 
 } // namespace pitlane::game

@@ -121,11 +121,16 @@ class Recorder : public engine::Component {
     bool blockMergeInteractions = false;
     bool allowAutoCrateOpens = true;
 
-    void Register() {
+    void RegisterGates() {
         using guidance::TutorialManager;
         TutorialManager::allowDrops.Set(this, [this] { return allowDrops; });
         TutorialManager::blockMergeInteractions.Set(this, [this] { return blockMergeInteractions; });
         TutorialManager::allowAutoCrateOpens.Set(this, [this] { return allowAutoCrateOpens; });
+    }
+
+    void Register() {
+        using guidance::TutorialManager;
+        RegisterGates();
         TutorialManager::mergeStatesReported.Subscribe(this, [this](const std::vector<MergeSpace*>& spaces) {
             Add(fmt::format("tutorial states {}", spaces.size()));
         });
@@ -244,6 +249,9 @@ class BoardFixture : public GameFixture {
     void LoadGarage() {
         menus::BuildCurrencyBar(nullptr);
         runtime().LoadFirstScene(SCENE_GARAGE);
+        // The board alone: the scene's onboarding is taken out and the recorder answers its gates.
+        if (auto* tutorial = guidance::TutorialManager::Instance()) engine::Destroy(tutorial->gameObject());
+        recorder->RegisterGates();
         board = MergeArea::Instance();
         ASSERT_NE(board, nullptr);
     }
