@@ -11,6 +11,10 @@
 #include "game/garage/MergeArea.h"
 #include "game/garage/MergeableObject.h"
 #include "game/guidance/TutorialFocus.h"
+#include "game/core/GameEvents.h"
+#include "game/menus/Submenus.h"
+#include "game/menus/XPManager.h"
+#include "game/race/RaceMenu.h"
 #include "game/race/RaceController.h"
 #include "game/services/AnalyticsManager.h"
 #include "game/startup/LoadingScreen.h"
@@ -91,6 +95,10 @@ void TutorialManager::AcceptedOfflineEarnings() {
     t->lastAcceptedEarnings = Now();
 }
 
+bool TutorialManager::CanRaceBosses() {
+    return race::RaceMenu::canRaceBosses();
+}
+
 void TutorialManager::SetRaceTutorialCompletionIntent(bool intent) {
     _finishRaceTutorial = intent;
 }
@@ -126,7 +134,11 @@ void TutorialManager::Awake() {
     });
     shouldShowOfflineEarnings.Set(this, [this] { return Now() - lastAcceptedEarnings > OFFLINE_EARNINGS_SPACING; });
     allowInterruptions.Set(this, [this](bool offerWall) { return Interruptible(offerWall); });
-    canRaceBosses.Set(this, [this] { return +_currentStep > +Step::VIP_DRAW_EXIT; });
+    race::RaceMenu::canRaceBosses.Set(this, [this] { return +_currentStep > +Step::VIP_DRAW_EXIT; });
+    race::RaceMenu::bossRaceBeaten.Subscribe(this, [] { BeatBossRace(); });
+    race::RaceMenu::acceptedRaceRewards.Subscribe(this, [] { AcceptedRaceRewards(); });
+    game::events::submenuOpened.Subscribe(this, [](const game::events::SubmenuOpened&) { OnOpenedSubmenu(); });
+    menus::Submenus::leavingLevelUp.Subscribe(this, [] { HidLevelUpMenu(); });
     Subscribe();
 }
 
@@ -192,7 +204,7 @@ E_TUTORIALSTEP TutorialManager::SanityCheck(E_TUTORIALSTEP step) const {
     if (count(1) >= 2) floor = Step::MERGE_2;
     if (unlocked >= 2) floor = Step::GOOD_JOB_2;
     if (count(2) >= 1) floor = Step::TRACK_2;
-    if (experienceLevel() >= 2) floor = Step::GOOD_JOB_4;
+    if (menus::XPManager::GetCurrentLevel() >= 2) floor = Step::GOOD_JOB_4;
     if (unlocked >= 3) floor = Step::TRACK_3;
     if (unlocked >= 4) floor = Step::BOSS_CHALLENGE_1_A;
     if (unlocked >= 5) floor = Step::SPEED_BOOST_INFO;

@@ -86,8 +86,6 @@ class TutorialManager : public game::Singleton<TutorialManager> {
     static inline engine::Hook<bool()> shouldShowOfflineEarnings{[] { return true; }};
     // Something may pop up on the game's own initiative (offerWall: the offer wall asks).
     static inline engine::Hook<bool(bool)> allowInterruptions{[](bool) { return true; }};
-    // Boss races may be raced.
-    static inline engine::Hook<bool()> canRaceBosses{[] { return true; }};
 
     static bool AllowDrops() { return allowDrops(); }
     static bool BlockMergeInteractions() { return blockMergeInteractions(); }
@@ -95,11 +93,9 @@ class TutorialManager : public game::Singleton<TutorialManager> {
     static bool BlockCarPurchases() { return blockCarPurchases(); }
     static bool ShouldShowOfflineEarnings() { return shouldShowOfflineEarnings(); }
     static bool AllowInterruptions(bool offerWall) { return allowInterruptions(offerWall); }
-    static bool CanRaceBosses() { return canRaceBosses(); }
+    // Boss races may be raced (the race board's hook, answered here).
+    static bool CanRaceBosses();
 
-    // ---- what the onboarding asks of others that answer when they exist ----
-    // The special offers make a new offer now (true when they did).
-    static inline engine::Hook<bool()> tryMakeOffer{[] { return false; }};
 
     // ---- reports: what the board tells whoever listens (the steps subscribe to the ones they need) ----
     // The board's spaces in board order, after every save.
@@ -198,25 +194,9 @@ class TutorialManager : public game::Singleton<TutorialManager> {
     // The script; the game's table unless a test gives its own.
     const StepTable* table = nullptr;
 
-    // ---- the boss reveals of the race board (it answers when it exists) ----
-    struct BossReveal {
-        int bossIndex = -1;
-        E_CHARACTER character = E_CHARACTER::BOSS_1;
-        std::vector<std::string> texts;
-    };
-    static inline engine::Hook<std::optional<BossReveal>()> revealNextBoss{
-        [] { return std::optional<BossReveal>(); }};
-    static inline engine::Hook<void(int)> setAvailableBossRace{[](int) {}};
-    // The race board has something new to show (an idle hint points at the race button).
-    static inline engine::Hook<bool()> raceMenuShouldSuggest{[] { return false; }};
-    // The race board flags all its slots for regeneration.
-    static inline engine::Hook<void()> purgeRaces{[] {}};
-    // The navigator opens the boosts menu with its close button.
-    static inline engine::Hook<void()> openBoostsMenu{[] {}};
-    // The open submenu is the prize wheel.
-    static inline engine::Hook<bool()> prizeWheelOpen{[] { return false; }};
-    // The player's experience level (the resume floor reads it).
-    static inline engine::Hook<int()> experienceLevel{[] { return 1; }};
+    // ---- what the onboarding asks of parts still to come (they answer when they exist) ----
+    // The special offers make a new offer now (true when they did).
+    static inline engine::Hook<bool()> tryMakeOffer{[] { return false; }};
     // A mission prize waits (an idle hint points at the missions button).
     static inline engine::Hook<bool()> missionsShouldSuggest{[] { return false; }};
 

@@ -32,7 +32,8 @@ float Now() {
 constexpr std::array FREE_STEPS{14, 19, 20, 23, 32, 38, 39, 42, 46, 57, 58};
 
 bool PrizeWheelOpen() {
-    return TutorialManager::prizeWheelOpen();
+    const menus::Submenus* submenus = menus::Submenus::Instance();
+    return submenus && submenus->SubMenuOpen() && submenus->CurrentSubmenu() == menus::SubmenuType::VIP;
 }
 
 } // namespace

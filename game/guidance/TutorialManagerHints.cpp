@@ -15,6 +15,7 @@
 #include "game/guidance/TutorialFocus.h"
 #include "game/guidance/TutorialManager.h"
 #include "game/menus/ProfileMenu.h"
+#include "game/race/RaceMenu.h"
 #include "game/track/TrackCamera.h"
 
 #include <algorithm>
@@ -96,10 +97,11 @@ void TutorialManager::SuggestAction() {
         }
     }
     if (!shown) {
-        engine::GameObject* race = FindButtonObject("raceButton");
-        if (race && race->activeInHierarchy() && raceMenuShouldSuggest()) {
+        engine::GameObject* raceButton = FindButtonObject("raceButton");
+        const race::RaceMenu* races = race::RaceMenu::Instance();
+        if (raceButton && raceButton->activeInHierarchy() && races && races->ShouldSuggest()) {
             // The button's middle, with its corners kept on the screen.
-            auto* rect = dynamic_cast<engine::RectTransform*>(race->transform());
+            auto* rect = dynamic_cast<engine::RectTransform*>(raceButton->transform());
             engine::Canvas* canvas = rect ? rect->canvas() : nullptr;
             engine::Camera* camera = canvas ? canvas->rootCanvas()->worldCamera() : nullptr;
             if (rect && camera) {

@@ -13,6 +13,8 @@
 #include "game/guidance/TutorialFocus.h"
 #include "game/guidance/TutorialManager.h"
 #include "game/menus/CurrencyUI.h"
+#include "game/menus/Submenus.h"
+#include "game/race/RaceMenu.h"
 #include "game/services/AnalyticsManager.h"
 
 #include <cmath>
@@ -28,6 +30,14 @@ namespace {
 
 constexpr float POINT_BUY_ROTATION = -230.0f;
 constexpr float REPORT_HINT_DELAY = 0.5f;
+
+// "BOSS_3" as a character; the first boss for a name that is none.
+E_CHARACTER CharacterFromName(const std::string& name) {
+    static constexpr const char* names[] = {"MASCOT", "BOSS_1", "BOSS_2", "BOSS_3", "BOSS_4", "BOSS_5", "BOSS_6"};
+    for (int i = 0; i < 7; ++i)
+        if (name == names[i]) return static_cast<E_CHARACTER>(i);
+    return E_CHARACTER::BOSS_1;
+}
 
 } // namespace
 
@@ -167,9 +177,10 @@ void TutorialManager::RunAction(const StepAction& a, E_TUTORIALSTEP step) {
             TutorialFocus::SetRadius(0, true);
         }
     } else if (v == "purgeRaces") {
-        purgeRaces();
+        if (race::RaceMenu* races = race::RaceMenu::Instance()) races->PurgeRaces();
     } else if (v == "openBoosts") {
-        openBoostsMenu();
+        if (menus::Submenus* submenus = menus::Submenus::Instance())
+            submenus->OpenSubmenu(menus::SubmenuType::BOOSTS, true);
     } else if (v == "afterMenusStep") {
         const Step next = static_cast<Step>(a.IntArg(0));
         LoopThenDo([] { return MenusOpen(); }, [this, next] { SetStep(next, false); });
@@ -265,10 +276,14 @@ void TutorialManager::OnRevealHidden() {
         return;
     }
     if (row && row->revealWaits) return;
-    if (const std::optional<BossReveal> reveal = revealNextBoss()) {
-        const int boss = reveal->bossIndex;
-        EnqueueCharacterOverlay(reveal->character, [boss] { setAvailableBossRace(boss); }, reveal->texts);
-    }
+    const race::RaceMenu* races = race::RaceMenu::Instance();
+    int boss = 0;
+    std::string character;
+    std::vector<std::string> texts;
+    if (!races || !races->RevealNextBoss(boss, character, texts)) return;
+    EnqueueCharacterOverlay(CharacterFromName(character), [boss] {
+        if (race::RaceMenu* board = race::RaceMenu::Instance()) board->SetAvailableBossRace(boss);
+    }, texts);
 }
 
 void TutorialManager::Describe(nlohmann::ordered_json& out) const {
