@@ -227,7 +227,8 @@ void MergeArea::SpawnMergeableObject(int lvl) {
 void MergeArea::TryPutHighestCarOnTrack() {
     MergeSpace* best = nullptr;
     for (MergeSpace* space : Spaces())
-        if (space->IsOccupied() && (!best || space->Level() > best->Level())) best = space;
+        // A crated car was never unpacked: it is not the one to lend.
+        if (space->IsOccupied() && !space->IsCrated() && (!best || space->Level() > best->Level())) best = space;
     ActionArea* area = ActionArea::Instance();
     if (!best || best->HasRecallObject() || !area || !area->HasSpace()) return;
     MergeableObject* car = best->Vacate();

@@ -148,6 +148,12 @@ void TutorialManager::Start() {
 
 engine::Routine TutorialManager::StartRoutineBody() {
     co_await engine::Wait::Frames(1);
+    // The resume floor reads the board, so the saved board is restored first.
+    garage::MergeArea* board = garage::MergeArea::Instance();
+    for (int frame = 0; board && !board->stateLoaded() && frame < RESTORE_WAIT_FRAMES; ++frame) {
+        co_await engine::Wait::Frames(1);
+        board = garage::MergeArea::Instance();
+    }
     const int stored = ZeltPlayerPrefs::GetInt(keys::TUTORIAL_STEP, +Step::INTRODUCTION_1);
     Util::LogFormat("<color=red>step from load is {0}</color>", stored);
     Step step = SanityCheck(ResumeStep(stored));

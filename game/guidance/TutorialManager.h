@@ -59,6 +59,8 @@ class TutorialManager : public game::Singleton<TutorialManager> {
     static constexpr float MISSING_BUTTON_GRACE = 1.5f;
     static constexpr int GIVE_GEMS_AMOUNT = 5;
     static constexpr int SCRIPTED_RACE_SCENE = 3;
+    // At most this many frames the resume waits for the saved board to be restored.
+    static constexpr int RESTORE_WAIT_FRAMES = 60;
 
     // A talk after the onboarding: a character's messages in order, and what happens after the last.
     struct GeneralCharacterOverlay {
