@@ -95,6 +95,14 @@ void TutorialManager::AcceptedOfflineEarnings() {
     t->lastAcceptedEarnings = Now();
 }
 
+void TutorialManager::ListenToRaces() {
+    if (*_raceListenersSet) return;
+    _raceListenersSet = true;
+    race::RaceController::raceTutorialCompletionIntent.Subscribe(
+        nullptr, [](bool intent) { SetRaceTutorialCompletionIntent(intent); });
+    race::RaceController::raceTutorialForcedDone.Subscribe(nullptr, [] { ForceRaceTutorialDone(); });
+}
+
 bool TutorialManager::CanRaceBosses() {
     return race::RaceMenu::canRaceBosses();
 }
@@ -114,13 +122,7 @@ void TutorialManager::ForceRaceTutorialDone() {
 void TutorialManager::Awake() {
     Singleton::Awake();
     if (isDuplicate()) return;
-    // The race scenes run without the garage, so the race hand-overs listen for the whole process.
-    if (!*_raceListenersSet) {
-        _raceListenersSet = true;
-        race::RaceController::raceTutorialCompletionIntent.Subscribe(
-            nullptr, [](bool intent) { SetRaceTutorialCompletionIntent(intent); });
-        race::RaceController::raceTutorialForcedDone.Subscribe(nullptr, [] { ForceRaceTutorialDone(); });
-    }
+    ListenToRaces();
     allowDrops.Set(this, [this] { return _allowDrops; });
     checkIn.Set(this, [this] { ApplyRules("checkIn"); });
     blockMergeInteractions.Set(this, [] { return MenusOpen(); });

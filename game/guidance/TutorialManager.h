@@ -136,6 +136,9 @@ class TutorialManager : public game::Singleton<TutorialManager> {
     static void SetRaceTutorialCompletionIntent(bool intent);
     // A race the player won: a stored RACE_INFO_1 becomes GET_REWARD_1.
     static void ForceRaceTutorialDone();
+    // The race scenes run without the garage, so the race hand-overs listen for the whole process
+    // (from the game's scene registration on; once per process).
+    static void ListenToRaces();
     // Whether finishing the current race completes the race tutorial.
     static bool finishRaceTutorial() { return *_finishRaceTutorial; }
 
