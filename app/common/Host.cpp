@@ -1,7 +1,5 @@
 #include "app/common/Host.h"
 
-#include <charconv>
-
 #include "engine/core/Dump.h"
 #include "engine/platform/Log.h"
 #include "engine/store/MemoryPrefsStore.h"
@@ -15,6 +13,7 @@
 #include "game/startup/CloudManager.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <fmt/format.h>

@@ -228,7 +228,8 @@ void MergeArea::TryPutHighestCarOnTrack() {
     MergeSpace* best = nullptr;
     for (MergeSpace* space : Spaces())
         // A crated car was never unpacked: it is not the one to lend.
-        if (space->IsOccupied() && !space->IsCrated() && (!best || space->Level() > best->Level())) best = space;
+        if (space->IsOccupied() && !space->IsCrated() && (!best || space->Level() > best->Level()))
+            best = space;
     ActionArea* area = ActionArea::Instance();
     if (!best || best->HasRecallObject() || !area || !area->HasSpace()) return;
     MergeableObject* car = best->Vacate();

@@ -37,7 +37,8 @@ class CharacterOverlayController {
     static inline engine::Hook<bool()> isCharacterActive{[] { return false; }};
 
     // Shows a character with a message (a boss as a friend speaks from the mascot's panel).
-    static void PopInCharacter(E_CHARACTER character, const std::string& msg, bool showButton, bool asFriend) {
+    static void PopInCharacter(E_CHARACTER character, const std::string& msg, bool showButton,
+                               bool asFriend) {
         popInCharacter(character, msg, showButton, asFriend);
     }
     static void PopOutCharacter() { popOutCharacter(); }

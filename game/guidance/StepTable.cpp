@@ -35,27 +35,55 @@ std::string StepAction::Rest(size_t i) const {
 }
 
 const std::map<std::string, int, std::less<>>& StepTable::Verbs() {
-    static const std::map<std::string, int, std::less<>> verbs{
-        // focus circle
-        {"show", 0}, {"hide", 0}, {"dim", 0}, {"shut", 0}, {"close", 0}, {"closeSlowly", 0}, {"open", 0},
-        {"openAtOnce", 0}, {"free", 0}, {"centreTop", 0}, {"focus", -1}, {"iris", -1}, {"focusEarnings", 0},
-        // characters, bubble and hand
-        {"out", 0}, {"bubbleOut", 0}, {"stop", 0}, {"mascot", 1}, {"raceMascot", 1}, {"boss", 1},
-        {"bubble", 1}, {"pointBuy", 0}, {"pointAt", 1},
-        // the board
-        {"spaces", 1}, {"spacesAtOnce", 1}, {"first", 1}, {"firstCrated", 1}, {"between", 1},
-        {"toTrack", 1}, {"putBestOnTrack", 0}, {"giftCrate", 1},
-        // the machine and the menus
-        {"step", 1}, {"report", -1}, {"rewardsCheck", 1}, {"raceMenu", 0}, {"purgeRaces", 0},
-        {"openBoosts", 0}, {"afterMenusStep", 1}, {"reshowTalk", 0}};
+    static const std::map<std::string, int, std::less<>> verbs{// focus circle
+                                                               {"show", 0},
+                                                               {"hide", 0},
+                                                               {"dim", 0},
+                                                               {"shut", 0},
+                                                               {"close", 0},
+                                                               {"closeSlowly", 0},
+                                                               {"open", 0},
+                                                               {"openAtOnce", 0},
+                                                               {"free", 0},
+                                                               {"centreTop", 0},
+                                                               {"focus", -1},
+                                                               {"iris", -1},
+                                                               {"focusEarnings", 0},
+                                                               // characters, bubble and hand
+                                                               {"out", 0},
+                                                               {"bubbleOut", 0},
+                                                               {"stop", 0},
+                                                               {"mascot", 1},
+                                                               {"raceMascot", 1},
+                                                               {"boss", 1},
+                                                               {"bubble", 1},
+                                                               {"pointBuy", 0},
+                                                               {"pointAt", 1},
+                                                               // the board
+                                                               {"spaces", 1},
+                                                               {"spacesAtOnce", 1},
+                                                               {"first", 1},
+                                                               {"firstCrated", 1},
+                                                               {"between", 1},
+                                                               {"toTrack", 1},
+                                                               {"putBestOnTrack", 0},
+                                                               {"giftCrate", 1},
+                                                               // the machine and the menus
+                                                               {"step", 1},
+                                                               {"report", -1},
+                                                               {"rewardsCheck", 1},
+                                                               {"raceMenu", 0},
+                                                               {"purgeRaces", 0},
+                                                               {"openBoosts", 0},
+                                                               {"afterMenusStep", 1},
+                                                               {"reshowTalk", 0}};
     return verbs;
 }
 
 const std::vector<std::string>& StepTable::Events() {
     static const std::vector<std::string> events{
-        "report",        "merge1",      "reportLevel", "grab",     "drop",      "dropElsewhere", "recalled",
-        "opened",        "submenu",     "levelUpHidden", "raceRewards", "checkIn", "draw", "vipReward",
-        "bossWon"};
+        "report",  "merge1",        "reportLevel", "grab",    "drop", "dropElsewhere", "recalled", "opened",
+        "submenu", "levelUpHidden", "raceRewards", "checkIn", "draw", "vipReward",     "bossWon"};
     return events;
 }
 
@@ -91,8 +119,8 @@ bool StepTable::ParseAction(const std::string& text, StepAction& out, std::strin
     }
     const int want = verb->second;
     if ((want >= 0 && static_cast<int>(out.args.size()) != want) || (want < 0 && out.args.empty())) {
-        why = fmt::format("'{}' takes {} argument(s), not {}", out.verb, want < 0 ? "one or more" : std::to_string(want),
-                          out.args.size());
+        why = fmt::format("'{}' takes {} argument(s), not {}", out.verb,
+                          want < 0 ? "one or more" : std::to_string(want), out.args.size());
         return false;
     }
     return true;
@@ -131,7 +159,7 @@ const Range MASKS = Range::Between(-1, 2147483647.0);
 void ReadGate(const JsonEntry& e, StepGate& gate) {
     e.OnlyKeys({"drops", "board", "track", "buttons", "dropsWithoutButton", "wheelBoard", "wheelTrack"});
     if (const auto drops = e.OneOf("drops", {"on", "off", "whileWheelOpen"}))
-        gate.drops = *drops == "on" ? StepGate::Drops::ON
+        gate.drops = *drops == "on"    ? StepGate::Drops::ON
                      : *drops == "off" ? StepGate::Drops::OFF
                                        : StepGate::Drops::WHILE_WHEEL_OPEN;
     gate.board = static_cast<int>(e.Integer("board", -1, MASKS).value_or(-1));
@@ -265,17 +293,65 @@ std::vector<const StepRule*> StepTable::Rules(int step, std::string_view on) con
 }
 
 std::string_view StepName(E_TUTORIALSTEP step) {
-    static constexpr std::string_view names[] = {
-        "___OFFLINE_EARNINGS", "NONE", "INTRODUCTION_1", "INTRODUCTION_2", "BUY_1", "MERGE_1", "NEW_1",
-        "GOOD_JOB_1", "TRACK_1", "EARN_1", "RECALL_1", "FREE_DROP_1", "FREE_OPEN_1", "MERGE_2", "NEW_2",
-        "GOOD_JOB_2", "TRACK_2", "GOOD_JOB_3", "BUY_2", "LEVEL_UP_1", "NEW_2B", "GOOD_JOB_4", "TRACK_3",
-        "NEW_3", "BOSS_CHALLENGE_1_A", "BOSS_CHALLENGE_1_B", "BOSS_CHALLENGE_1_C", "RACE_INFO_1",
-        "GET_REWARD_1", "GIVE_GEMS_1", "RACE_MENU", "RACE_MENU_DETAILS", "NEW_4", "SPEED_BOOST_INFO",
-        "SPEED_BOOST_MENU", "SPEED_BOOST_EXPLANATION", "SPEED_BOOST_BUY", "SPEED_BOOST_EXIT", "NEW_5", "NEW_6",
-        "MISSIONS_INFO", "MISSIONS_MENU", "NEW_7", "CHECK_IN_INFO", "CHECK_IN_BTN", "CHECK_IN_BUY", "NEW_8",
-        "BOOSTS_INFO", "BOOSTS_MENU", "BOOSTS_CLOSE", "VIP_DRAW_INFO", "VIP_DRAW_MENU", "VIP_DRAW_BUY",
-        "VIP_DRAW_GET", "VIP_DRAW_EXIT", "BOSS_CHALLENGE_2", "RACE_INFO_2", "DEFEAT_BOSS_1",
-        "POST_ONBOARDING_0"};
+    static constexpr std::string_view names[] = {"___OFFLINE_EARNINGS",
+                                                 "NONE",
+                                                 "INTRODUCTION_1",
+                                                 "INTRODUCTION_2",
+                                                 "BUY_1",
+                                                 "MERGE_1",
+                                                 "NEW_1",
+                                                 "GOOD_JOB_1",
+                                                 "TRACK_1",
+                                                 "EARN_1",
+                                                 "RECALL_1",
+                                                 "FREE_DROP_1",
+                                                 "FREE_OPEN_1",
+                                                 "MERGE_2",
+                                                 "NEW_2",
+                                                 "GOOD_JOB_2",
+                                                 "TRACK_2",
+                                                 "GOOD_JOB_3",
+                                                 "BUY_2",
+                                                 "LEVEL_UP_1",
+                                                 "NEW_2B",
+                                                 "GOOD_JOB_4",
+                                                 "TRACK_3",
+                                                 "NEW_3",
+                                                 "BOSS_CHALLENGE_1_A",
+                                                 "BOSS_CHALLENGE_1_B",
+                                                 "BOSS_CHALLENGE_1_C",
+                                                 "RACE_INFO_1",
+                                                 "GET_REWARD_1",
+                                                 "GIVE_GEMS_1",
+                                                 "RACE_MENU",
+                                                 "RACE_MENU_DETAILS",
+                                                 "NEW_4",
+                                                 "SPEED_BOOST_INFO",
+                                                 "SPEED_BOOST_MENU",
+                                                 "SPEED_BOOST_EXPLANATION",
+                                                 "SPEED_BOOST_BUY",
+                                                 "SPEED_BOOST_EXIT",
+                                                 "NEW_5",
+                                                 "NEW_6",
+                                                 "MISSIONS_INFO",
+                                                 "MISSIONS_MENU",
+                                                 "NEW_7",
+                                                 "CHECK_IN_INFO",
+                                                 "CHECK_IN_BTN",
+                                                 "CHECK_IN_BUY",
+                                                 "NEW_8",
+                                                 "BOOSTS_INFO",
+                                                 "BOOSTS_MENU",
+                                                 "BOOSTS_CLOSE",
+                                                 "VIP_DRAW_INFO",
+                                                 "VIP_DRAW_MENU",
+                                                 "VIP_DRAW_BUY",
+                                                 "VIP_DRAW_GET",
+                                                 "VIP_DRAW_EXIT",
+                                                 "BOSS_CHALLENGE_2",
+                                                 "RACE_INFO_2",
+                                                 "DEFEAT_BOSS_1",
+                                                 "POST_ONBOARDING_0"};
     const int i = static_cast<int>(step);
     if (i < FIRST_STEP || i > LAST_STEP) return {};
     return names[i];

@@ -61,7 +61,7 @@ struct StepRow {
     bool nanny = false;      // the nanny re-enters the step
     int press = -1;          // a whitelisted button press moves on to this step
     bool pressCleanUp = false;
-    int revealUnlock = -1; // the new-car reveal closed with this highest level or more moves on
+    int revealUnlock = -1;    // the new-car reveal closed with this highest level or more moves on
     bool revealWaits = false; // a reveal closed at this step starts no boss reveal
     // What the step waits on beyond its buttons ("experience": the level-up menu); without it the step
     // is passed over.
@@ -79,7 +79,7 @@ class StepTable {
   public:
     static constexpr const char* FILE_NAME = "onboarding.json";
 
-    std::vector<StepRow> rows; // index = step value
+    std::vector<StepRow> rows;                  // index = step value
     std::map<std::string, std::string> buttons; // button name -> widget path
     std::vector<HudButton> hud;
 

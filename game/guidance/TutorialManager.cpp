@@ -4,6 +4,7 @@
 #include "game/guidance/TutorialManager.h"
 
 #include "engine/core/Time.h"
+#include "game/core/GameEvents.h"
 #include "game/core/MusicManager.h"
 #include "game/core/StoredKeys.h"
 #include "game/core/Util.h"
@@ -11,11 +12,10 @@
 #include "game/garage/MergeArea.h"
 #include "game/garage/MergeableObject.h"
 #include "game/guidance/TutorialFocus.h"
-#include "game/core/GameEvents.h"
 #include "game/menus/Submenus.h"
 #include "game/menus/XPManager.h"
-#include "game/race/RaceMenu.h"
 #include "game/race/RaceController.h"
+#include "game/race/RaceMenu.h"
 #include "game/services/AnalyticsManager.h"
 #include "game/startup/LoadingScreen.h"
 
@@ -127,19 +127,22 @@ void TutorialManager::Awake() {
     checkIn.Set(this, [this] { ApplyRules("checkIn"); });
     blockMergeInteractions.Set(this, [] { return MenusOpen(); });
     allowAutoCrateOpens.Set(this, [this] {
-        return !_suggestingAction && +_currentStep >= +Step::NEW_4 && !TutorialFocus::IsActive() && !MenusOpen();
+        return !_suggestingAction && +_currentStep >= +Step::NEW_4 && !TutorialFocus::IsActive() &&
+               !MenusOpen();
     });
     blockCarPurchases.Set(this, [this] {
         if (_currentStep != Step::BUY_1 && _currentStep != Step::MERGE_1) return false;
         garage::MergeArea* board = garage::MergeArea::Instance();
         return board && board->NumMergeableObjects(-1) > 1;
     });
-    shouldShowOfflineEarnings.Set(this, [this] { return Now() - lastAcceptedEarnings > OFFLINE_EARNINGS_SPACING; });
+    shouldShowOfflineEarnings.Set(this,
+                                  [this] { return Now() - lastAcceptedEarnings > OFFLINE_EARNINGS_SPACING; });
     allowInterruptions.Set(this, [this](bool offerWall) { return Interruptible(offerWall); });
     race::RaceMenu::canRaceBosses.Set(this, [this] { return +_currentStep > +Step::VIP_DRAW_EXIT; });
     race::RaceMenu::bossRaceBeaten.Subscribe(this, [] { BeatBossRace(); });
     race::RaceMenu::acceptedRaceRewards.Subscribe(this, [] { AcceptedRaceRewards(); });
-    game::events::submenuOpened.Subscribe(this, [](const game::events::SubmenuOpened&) { OnOpenedSubmenu(); });
+    game::events::submenuOpened.Subscribe(this,
+                                          [](const game::events::SubmenuOpened&) { OnOpenedSubmenu(); });
     menus::Submenus::leavingLevelUp.Subscribe(this, [] { HidLevelUpMenu(); });
     Subscribe();
 }
@@ -161,7 +164,8 @@ engine::Routine TutorialManager::StartRoutineBody() {
     Step step = SanityCheck(ResumeStep(stored));
     if (step == Step::VIP_DRAW_BUY) step = Step::BOSS_CHALLENGE_2;
     Util::LogFormat("<color=red>step from after sanity is {0}</color>", +step);
-    if (+step != stored) Util::LogFormat("<color=red>*** 改变 {0} -> {1} after sanity check</color>", stored, +step);
+    if (+step != stored)
+        Util::LogFormat("<color=red>*** 改变 {0} -> {1} after sanity check</color>", stored, +step);
     if (step == Step::RACE_INFO_1 && *_finishRaceTutorial) step = Step::GET_REWARD_1;
     if (_currentStep == Step::___OFFLINE_EARNINGS)
         _postOfflineEarningsStep = step;
@@ -183,7 +187,9 @@ const StepTable& TutorialManager::Table() const {
 
 E_TUTORIALSTEP TutorialManager::ResumeStep(int stored) {
     const int clamped = std::clamp(stored, FIRST_STEP, LAST_STEP);
-    if (clamped != stored) Util::LogFormat("A stored onboarding step of {0} is outside the table; taken as {1}", stored, clamped);
+    if (clamped != stored)
+        Util::LogFormat("A stored onboarding step of {0} is outside the table; taken as {1}", stored,
+                        clamped);
     switch (AsStep(clamped)) {
     // The speed-boost, check-in and prize-wheel menus are shut after a restart: resume where the menu
     // is opened, so there is a button to press.
@@ -286,7 +292,8 @@ void TutorialManager::OnPressedCharacterButton() {
     } else if (row && row->raceButton) {
         race::RaceController::SetTutorialParameters();
         if (game::MusicManager* music = game::MusicManager::Instance()) music->StopMusic();
-        if (game::LoadingScreen* loading = game::LoadingScreen::Instance()) loading->LoadScene(SCRIPTED_RACE_SCENE);
+        if (game::LoadingScreen* loading = game::LoadingScreen::Instance())
+            loading->LoadScene(SCRIPTED_RACE_SCENE);
     } else {
         ProgressCharacterOverlay();
     }
@@ -312,7 +319,8 @@ void TutorialManager::OnPointerDown(engine::Vector2 pointer) {
 }
 
 engine::Routine TutorialManager::PressButton(engine::Ref<engine::Button> button) {
-    if (engine::Button* b = button.Get()) engine::ButtonAnimator()(b->gameObject(), engine::Selectable::PRESSED_TRIGGER);
+    if (engine::Button* b = button.Get())
+        engine::ButtonAnimator()(b->gameObject(), engine::Selectable::PRESSED_TRIGGER);
     co_await engine::Wait::Seconds(BUTTON_PRESS_SECONDS);
     engine::Button* b = button.Get();
     if (!b) co_return;

@@ -98,7 +98,6 @@ class TutorialManager : public game::Singleton<TutorialManager> {
     // Boss races may be raced (the race board's hook, answered here).
     static bool CanRaceBosses();
 
-
     // ---- reports: what the board tells whoever listens (the steps subscribe to the ones they need) ----
     // The board's spaces in board order, after every save.
     static inline engine::Signal<const std::vector<garage::MergeSpace*>&> mergeStatesReported;
@@ -173,7 +172,9 @@ class TutorialManager : public game::Singleton<TutorialManager> {
     void LockActivity();
     void UpdateUI(E_TUTORIALSTEP step);
     bool TryShowOffer();
-    const std::vector<engine::Ref<engine::Button>>& interactableButtons() const { return _interactableButtons; }
+    const std::vector<engine::Ref<engine::Button>>& interactableButtons() const {
+        return _interactableButtons;
+    }
 
     // ---- hints, nanny and talks ----
     float minSuggestionInactivity();

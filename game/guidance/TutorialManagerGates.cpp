@@ -84,8 +84,9 @@ void TutorialManager::LockActivity() {
         engine::Ref<engine::Button> pressed(button);
         button->onClick.AddListener(this, [this, pressed] {
             if (_pressingButton) return;
-            const bool whitelisted = std::any_of(_interactableButtons.begin(), _interactableButtons.end(),
-                                                 [&pressed](const auto& r) { return r.Get() == pressed.Get(); });
+            const bool whitelisted =
+                std::any_of(_interactableButtons.begin(), _interactableButtons.end(),
+                            [&pressed](const auto& r) { return r.Get() == pressed.Get(); });
             if (whitelisted) OnPressedInteractableButton();
         });
     }
@@ -140,7 +141,8 @@ engine::GameObject* TutorialManager::FindButtonObject(const std::string& name) c
     const std::string_view full = path->second;
     const size_t slash = full.find('/');
     const std::string_view rootName = full.substr(0, slash);
-    const std::string_view rest = slash == std::string_view::npos ? std::string_view() : full.substr(slash + 1);
+    const std::string_view rest =
+        slash == std::string_view::npos ? std::string_view() : full.substr(slash + 1);
     engine::GameObject* found = nullptr;
     // Inactive ones too: the HUD buttons are switched on and off here.
     engine::detail::ForEachObject([&](engine::GameObject* go) {

@@ -161,7 +161,8 @@ void TutorialManager::EnqueueCharacterOverlay(E_CHARACTER character, std::functi
                                               std::vector<std::string> texts) {
     for (const GeneralCharacterOverlay& queued : characterOverlayQueue)
         if (queued.character == character && queued.messages == texts) return;
-    characterOverlayQueue.push_back(GeneralCharacterOverlay{0, character, std::move(texts), std::move(endAction)});
+    characterOverlayQueue.push_back(
+        GeneralCharacterOverlay{0, character, std::move(texts), std::move(endAction)});
     ServiceCharacterOverlayQueue();
 }
 
@@ -197,8 +198,8 @@ void TutorialManager::ProgressCharacterOverlay() {
         if (endAction) endAction();
         _currentCharacterOverlay.reset();
     } else {
-        Overlay::PopInCharacter(_currentCharacterOverlay->character, _currentCharacterOverlay->CurrentMessage(),
-                                true, false);
+        Overlay::PopInCharacter(_currentCharacterOverlay->character,
+                                _currentCharacterOverlay->CurrentMessage(), true, false);
     }
 }
 

@@ -33,7 +33,8 @@ constexpr float REPORT_HINT_DELAY = 0.5f;
 
 // "BOSS_3" as a character; the first boss for a name that is none.
 E_CHARACTER CharacterFromName(const std::string& name) {
-    static constexpr const char* names[] = {"MASCOT", "BOSS_1", "BOSS_2", "BOSS_3", "BOSS_4", "BOSS_5", "BOSS_6"};
+    static constexpr const char* names[] = {"MASCOT", "BOSS_1", "BOSS_2", "BOSS_3",
+                                            "BOSS_4", "BOSS_5", "BOSS_6"};
     for (int i = 0; i < 7; ++i)
         if (name == names[i]) return static_cast<E_CHARACTER>(i);
     return E_CHARACTER::BOSS_1;
@@ -42,7 +43,8 @@ E_CHARACTER CharacterFromName(const std::string& name) {
 } // namespace
 
 void TutorialManager::Subscribe() {
-    mergeStatesReported.Subscribe(this, [this](const std::vector<garage::MergeSpace*>& s) { OnMergeStates(s); });
+    mergeStatesReported.Subscribe(this,
+                                  [this](const std::vector<garage::MergeSpace*>& s) { OnMergeStates(s); });
     spaceGrabbed.Subscribe(this, [this](garage::MergeSpace* space) {
         if (space) ApplyRules("grab", space->Level());
     });
@@ -118,7 +120,8 @@ void TutorialManager::RunAction(const StepAction& a, E_TUTORIALSTEP step) {
             for (engine::RectTransform* rect : panel->GetComponentsInChildren<engine::RectTransform>())
                 if (rect->gameObject() != panel) parts.push_back(rect);
             if (parts.empty())
-                if (auto* own = dynamic_cast<engine::RectTransform*>(panel->transform())) parts.push_back(own);
+                if (auto* own = dynamic_cast<engine::RectTransform*>(panel->transform()))
+                    parts.push_back(own);
         }
         TutorialFocus::FocusUI(parts, 1, false);
     }
@@ -227,7 +230,8 @@ void TutorialManager::OnMergeStates(const std::vector<garage::MergeSpace*>& spac
             SetStep(static_cast<Step>(rule->to), false);
             return;
         }
-        if (occupied == 1 && !rule->bubble.empty()) Overlay::PopInSpeechBubble(Localizer::String(rule->bubble));
+        if (occupied == 1 && !rule->bubble.empty())
+            Overlay::PopInSpeechBubble(Localizer::String(rule->bubble));
     }
     for (const StepRule* rule : Table().Rules(+step, "reportLevel"))
         for (const garage::MergeSpace* s : spaces)
@@ -281,17 +285,21 @@ void TutorialManager::OnRevealHidden() {
     std::string character;
     std::vector<std::string> texts;
     if (!races || !races->RevealNextBoss(boss, character, texts)) return;
-    EnqueueCharacterOverlay(CharacterFromName(character), [boss] {
-        if (race::RaceMenu* board = race::RaceMenu::Instance()) board->SetAvailableBossRace(boss);
-    }, texts);
+    EnqueueCharacterOverlay(
+        CharacterFromName(character),
+        [boss] {
+            if (race::RaceMenu* board = race::RaceMenu::Instance()) board->SetAvailableBossRace(boss);
+        },
+        texts);
 }
 
 void TutorialManager::Describe(nlohmann::ordered_json& out) const {
     out["currentStep"] = +_currentStep;
     out["stepName"] = std::string(StepName(_currentStep));
     out["suggesting"] = _suggestingAction;
-    out["talk"] = _currentCharacterOverlay ? nlohmann::ordered_json(_currentCharacterOverlay->CurrentMessage())
-                                           : nlohmann::ordered_json();
+    out["talk"] = _currentCharacterOverlay
+                      ? nlohmann::ordered_json(_currentCharacterOverlay->CurrentMessage())
+                      : nlohmann::ordered_json();
     out["queuedTalks"] = characterOverlayQueue.size();
     nlohmann::ordered_json buttons = nlohmann::ordered_json::array();
     for (const auto& b : _interactableButtons)

@@ -73,6 +73,8 @@ inline constexpr int LAST_STEP = 58;
 // The value's name as the analytics step event sends it; "" outside the table.
 std::string_view StepName(E_TUTORIALSTEP step);
 
-constexpr int operator+(E_TUTORIALSTEP step) { return static_cast<int>(step); }
+constexpr int operator+(E_TUTORIALSTEP step) {
+    return static_cast<int>(step);
+}
 
 } // namespace pitlane::guidance

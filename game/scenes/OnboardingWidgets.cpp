@@ -29,14 +29,14 @@ void BuildOnboarding(Transform* root) {
     auto* panel = top->gameObject()->AddComponent<guidance::TalkPanel>();
     panel->panel = talk->gameObject();
     panel->nameText =
-        ui::AddLabel(ui::Placed("Name", talk, Vector2(0, 1), Vector2(170, -40), Vector2(300, 60)), ui::type::BODY,
-                     palette::ACCENT);
-    panel->messageText = ui::AddLabel(ui::Placed("Message", talk, Vector2(0.5f, 0.5f), Vector2(0, 10),
-                                                 Vector2(920, 200)),
-                                      ui::type::BODY);
+        ui::AddLabel(ui::Placed("Name", talk, Vector2(0, 1), Vector2(170, -40), Vector2(300, 60)),
+                     ui::type::BODY, palette::ACCENT);
+    panel->messageText = ui::AddLabel(
+        ui::Placed("Message", talk, Vector2(0.5f, 0.5f), Vector2(0, 10), Vector2(920, 200)), ui::type::BODY);
     RectTransform* tap = ui::Placed("TapButton", talk, Vector2(1, 0), Vector2(-150, 60), Vector2(240, 80));
     ui::AddImage(tap, palette::ACCENT, true);
-    ui::AddLabel(ui::Stretched("Label", tap), ui::type::LABEL, palette::TEXT_DARK)->SetText(Localizer::String(TAP_TEXT));
+    ui::AddLabel(ui::Stretched("Label", tap), ui::type::LABEL, palette::TEXT_DARK)
+        ->SetText(Localizer::String(TAP_TEXT));
     Ref<guidance::TutorialManager> ref(tutorial);
     tap->gameObject()->AddComponent<Button>()->onClick.AddListener([ref] {
         if (guidance::TutorialManager* t = ref.Get()) t->OnPressedCharacterButton();

@@ -228,7 +228,7 @@ TEST(DesktopGarageTest, AfterACrateOpensAndACarIsLentTheGarageShowsItsArt) {
     {
         std::ofstream script(dir / "play.txt");
         script << "at 0 set tutorial_step 58\n" // past the onboarding
-           "at 12 tap Garage/Canvas/Board/Space0\n"
+                  "at 12 tap Garage/Canvas/Board/Space0\n"
                   "at 14 drag Garage/Canvas/Board/Space0 Garage/Canvas/TrackArea\n";
     }
     const fs::path png = dir / "garage.png";

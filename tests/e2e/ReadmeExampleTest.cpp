@@ -64,7 +64,8 @@ TEST(ReadmeExampleTest, TheRunnerExampleRunsAsShownAndDoesWhatItSays) {
     ASSERT_NE(command.find("--script demo.txt"), std::string::npos);
     // The example plays a free garage: a player past the onboarding (until the README's block says so
     // itself with this line).
-    if (script.find("set tutorial_step") == std::string::npos) script = "at 0 set tutorial_step 58\n" + script;
+    if (script.find("set tutorial_step") == std::string::npos)
+        script = "at 0 set tutorial_step 58\n" + script;
 
     const fs::path work = fs::path(PITLANE_TEST_TMP) / "e2e" / "readme";
     fs::remove_all(work);

@@ -33,7 +33,7 @@ TEST(ServicesRunnerTest, AScriptedSessionLeavesItsEventsInOrderAndItsLevelAtTheS
         // Two crates open into two cars of the first level, which are merged.
         std::ofstream script(work / "script.txt");
         script << "at 0 set tutorial_step 58\n" // past the onboarding
-           "at 12 tap Garage/Canvas/Board/Space0\n"
+                  "at 12 tap Garage/Canvas/Board/Space0\n"
                   "at 31 tap Garage/Canvas/Board/Space1\n"
                   "at 33 drag Garage/Canvas/Board/Space1 Garage/Canvas/Board/Space0\n";
     }

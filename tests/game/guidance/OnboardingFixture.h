@@ -63,9 +63,7 @@ class OnboardingFixture : public ScenarioFixture {
         RunGame(3);
         ASSERT_EQ(engine::SceneManager::GetActiveScene().buildIndex, SCENE_GARAGE);
     }
-    void RunGame(double seconds) {
-        game().RunSeconds(seconds);
-    }
+    void RunGame(double seconds) { game().RunSeconds(seconds); }
     engine::PrefsStore& prefs() { return _second ? static_cast<engine::PrefsStore&>(*_secondStore) : store; }
     engine::Runtime& game() { return _second ? *_second : runtime(); }
     // A tap on a widget in whichever run is going on.
@@ -84,8 +82,8 @@ class OnboardingFixture : public ScenarioFixture {
     static std::string Board(const std::vector<std::pair<int, int>>& spaces) {
         std::string out = R"({"spaceStates":[)";
         for (size_t i = 0; i < spaces.size(); ++i)
-            out += (i ? "," : "") + fmt::format(R"({{"lvl":{},"recall":false,"crateState":{}}})", spaces[i].first,
-                                                spaces[i].second);
+            out += (i ? "," : "") + fmt::format(R"({{"lvl":{},"recall":false,"crateState":{}}})",
+                                                spaces[i].first, spaces[i].second);
         return out + "]}";
     }
     void DragOn(const std::string& from, const std::string& to) {

@@ -26,9 +26,9 @@ using guidance::TutorialManager;
 // ---- the stored step ----
 
 TEST(OnboardingResumeTest, AStoredStepIsClampedAndTheMenuStepsResumeWhereTheirMenuOpens) {
-    const std::vector<std::pair<int, int>> cases{
-        {-5, 0},  {0, 0},   {2, 2},   {27, 27}, {34, 34}, {36, 34}, {37, 34}, {44, 44}, {45, 44},
-        {52, 55}, {53, 55}, {54, 55}, {55, 55}, {58, 58}, {59, 58}, {1000, 58}};
+    const std::vector<std::pair<int, int>> cases{{-5, 0},  {0, 0},   {2, 2},   {27, 27},  {34, 34}, {36, 34},
+                                                 {37, 34}, {44, 44}, {45, 44}, {52, 55},  {53, 55}, {54, 55},
+                                                 {55, 55}, {58, 58}, {59, 58}, {1000, 58}};
     for (const auto& [stored, resumed] : cases)
         EXPECT_EQ(+TutorialManager::ResumeStep(stored), resumed) << "stored " << stored;
 }
@@ -104,7 +104,11 @@ TEST(StepTableTest, TheShippedTableHasOneRowPerStepAndEveryGateOfTheDesign) {
         {{14}, "off", -1, true, {"buyCarButton"}},
         {{16}, "off", 4, true, {}},
         {{22}, "off", 8, true, {}},
-        {{7, 9, 11, 15, 17, 21, 24, 25, 26, 27, 28, 29, 30, 31, 33, 35, 40, 43, 47, 49, 50, 56}, "off", 0, false, {}},
+        {{7, 9, 11, 15, 17, 21, 24, 25, 26, 27, 28, 29, 30, 31, 33, 35, 40, 43, 47, 49, 50, 56},
+         "off",
+         0,
+         false,
+         {}},
         {{34}, "off", 0, false, {"speedUpButton"}},
         {{36}, "off", 0, false, {"buySpeedUpButton_ads", "buySpeedUpButton_gems"}},
         {{37}, "off", 0, false, {"speedUpExitButton"}},
@@ -152,7 +156,8 @@ TEST(StepTableTest, AFaultyTableIsRefusedWithTheEntryNamed) {
         {R"({"buttons":{},"steps":[{"step":0,"name":"NONE","kind":"none"}]})", "is not the name of step 0"},
         {R"({"buttons":{},"steps":[{"step":0,"name":"___OFFLINE_EARNINGS","kind":"pseudo","gate":{"buttons":["x"]}}]})",
          "'x' is not one of the table's buttons"},
-        {R"({"buttons":{},"steps":[{"step":0,"name":"___OFFLINE_EARNINGS","kind":"pseudo"}]})", "holds 1 rows"},
+        {R"({"buttons":{},"steps":[{"step":0,"name":"___OFFLINE_EARNINGS","kind":"pseudo"}]})",
+         "holds 1 rows"},
     };
     for (const auto& [text, why] : cases) {
         engine::LoadReport report{"onboarding.json"};
@@ -229,7 +234,8 @@ TEST_F(OnboardingTest, AKillInsideTheSpeedBoostMenuGoesOnWithoutItsButtons) {
     ASSERT_EQ(step(), +E_TUTORIALSTEP::SPEED_BOOST_EXPLANATION);
     TapTalk();
     RunGame(TutorialManager::MISSING_BUTTON_GRACE * 2 + 1);
-    EXPECT_EQ(step(), +E_TUTORIALSTEP::NEW_5) << "the menu's steps have nothing to press, so the player goes on";
+    EXPECT_EQ(step(), +E_TUTORIALSTEP::NEW_5)
+        << "the menu's steps have nothing to press, so the player goes on";
 }
 
 TEST_F(OnboardingTest, AKillAtTheWheelsCollectStepResumesAtTheBossTalk) {
@@ -326,7 +332,8 @@ TEST_F(OnboardingTest, TheOfflinePopupParksTheStepAndHandsItBackWithItsEntry) {
 TEST_F(OnboardingTest, TheHintGapGrowsWithTheHighestCar) {
     store.SetInt("tutorial_step", 58);
     StartGarage();
-    for (const auto& [level, gap] : std::vector<std::pair<int, float>>{{0, 2}, {4, 2}, {8, 6}, {12, 10}, {20, 10}}) {
+    for (const auto& [level, gap] :
+         std::vector<std::pair<int, float>>{{0, 2}, {4, 2}, {8, 6}, {12, 10}, {20, 10}}) {
         store.SetInt("highestMergeUnlock", level);
         EXPECT_FLOAT_EQ(tutorial()->minSuggestionInactivity(), gap) << "level " << level;
     }
@@ -362,7 +369,8 @@ TEST_F(OnboardingTest, ABeatenBossIntroducesTheNextTrackOnceTheOnboardingIsDone)
     ZeltPlayerPrefs::SetInt(keys::BEAT_BOSS_RACE, 1);
     tutorial()->SetStep(E_TUTORIALSTEP::POST_ONBOARDING_0, false);
     ASSERT_TRUE(tutorial()->currentTalk());
-    EXPECT_EQ(engine::FindWidget("Garage/Tutorial/Talk/Name")->GetComponent<engine::Text>()->text(), "玛丽娜");
+    EXPECT_EQ(engine::FindWidget("Garage/Tutorial/Talk/Name")->GetComponent<engine::Text>()->text(),
+              "玛丽娜");
     EXPECT_EQ(board()->interactionMask(), 0) << "a talk locks the board until its last message";
     TapTalk();
     TapTalk();
@@ -377,7 +385,8 @@ TEST_F(OnboardingTest, TalksQueuedDuringTheOnboardingWaitAndTwinsAppearOnce) {
     StartGarage();
     int ended = 0;
     for (int i = 0; i < 2; ++i)
-        tutorial()->EnqueueCharacterOverlay(guidance::E_CHARACTER::BOSS_3, [&] { ++ended; }, {"qz_239", "qz_240"});
+        tutorial()->EnqueueCharacterOverlay(guidance::E_CHARACTER::BOSS_3, [&] { ++ended; },
+                                            {"qz_239", "qz_240"});
     EXPECT_EQ(tutorial()->queuedTalks(), 1u);
     EXPECT_FALSE(tutorial()->currentTalk());
     tutorial()->SetStep(E_TUTORIALSTEP::POST_ONBOARDING_0, false);
