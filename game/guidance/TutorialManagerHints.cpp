@@ -121,7 +121,8 @@ void TutorialManager::SuggestAction() {
             shown = true;
         }
     }
-    _suggestingAction = shown;
+    // Held as showing only while the hand shows it: a hint nobody sees must not keep crates shut.
+    _suggestingAction = shown && Overlay::IsPointing();
 }
 
 void TutorialManager::StopSuggesting() {

@@ -343,8 +343,17 @@ TEST_F(OnboardingTest, AnIdleHintComesAfterEightSecondsStaysAndATouchTakesItDown
     int merges = 0;
     engine::HookOverride<bool()> merge(guidance::BoardGuidance::suggestMerge, [&] {
         ++merges;
+        guidance::CharacterOverlayController::PointBetweenWorldPoints({0, 0, 0}, {1, 0, 0}, true, false);
         return true;
     });
+    bool pointing = false;
+    engine::HookOverride<void(engine::Vector3, engine::Vector3, bool, bool)> hand(
+        guidance::CharacterOverlayController::pointBetweenWorldPoints,
+        [&](engine::Vector3, engine::Vector3, bool, bool) { pointing = true; });
+    engine::HookOverride<void()> stop(guidance::CharacterOverlayController::stopPointing,
+                                      [&] { pointing = false; });
+    engine::HookOverride<bool()> shown(guidance::CharacterOverlayController::isPointing,
+                                       [&] { return pointing; });
     store.SetInt("tutorial_step", 58);
     StartGarage();
     EXPECT_EQ(merges, 0);
