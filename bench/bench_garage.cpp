@@ -99,6 +99,8 @@ BENCHMARK(BM_FactoryCreateAndReturn);
 #include "engine/platform/Clock.h"
 #include "engine/platform/PlatformMode.h"
 #include "game/garage/MergeArea.h"
+#include "game/guidance/CharacterOverlayController.h"
+#include "game/guidance/TutorialFocus.h"
 #include "game/menus/CurrencyBar.h"
 #include "game/scenes/GameScenes.h"
 
@@ -157,13 +159,34 @@ void BM_GarageFrameFullBoard(benchmark::State& state) {
 }
 BENCHMARK(BM_GarageFrameFullBoard)->Arg(0)->Arg(1);
 
+// One garage frame with the full board and the guidance shown: the mascot speaking, the hand swiping
+// between two cars and the focus circle gliding between two spaces (its material is sent every frame).
+void BM_GarageFrameWithGuidance(benchmark::State& state) {
+    using pitlane::guidance::CharacterOverlayController;
+    using pitlane::guidance::TutorialFocus;
+    FullGarage garage;
+    CharacterOverlayController* overlay = CharacterOverlayController::Instance();
+    TutorialFocus* focus = TutorialFocus::Instance();
+    overlay->PopInCharacter(pitlane::guidance::E_CHARACTER::MASCOT, "Merge them!", true, false);
+    const auto* a = garage.board->Spaces().at(0);
+    const auto* b = garage.board->Spaces().at(1);
+    overlay->PointBetweenWorldPoints(a->transform()->position(), b->transform()->position(), false, false);
+    int frame = 0;
+    for (auto _ : state) {
+        if (frame++ % 30 == 0) garage.board->FocusSpaces(30 + (frame / 30) % 2, false);
+        garage.runtime->Step();
+    }
+    state.counters["pointing"] = overlay->IsPointing() ? 1 : 0;
+    state.counters["focus"] = focus->IsActive() ? 1 : 0;
+}
+BENCHMARK(BM_GarageFrameWithGuidance);
+
 // A save of the full board: its JSON text, the store's set and the onboarding report.
 void BM_SaveFullBoard(benchmark::State& state) {
     FullGarage garage;
     for (auto _ : state)
         garage.board->SaveState();
-    state.counters["bytes"] =
-        static_cast<double>(garage.game.store.GetString("mergeAreaState").size());
+    state.counters["bytes"] = static_cast<double>(garage.game.store.GetString("mergeAreaState").size());
 }
 BENCHMARK(BM_SaveFullBoard);
 

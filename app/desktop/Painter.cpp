@@ -176,6 +176,44 @@ void Painter::Fan(const Vector2& center, const std::vector<Vector2>& ring, const
     }
 }
 
+void Painter::Ring(const Vector2& center, float inner, float outer, const Color& innerColor,
+                   const Color& outerColor) {
+    inner = std::max(0.0f, inner);
+    if (outer <= inner) return;
+    const SDL_Color ci = ToSdl(innerColor);
+    const SDL_Color co = ToSdl(outerColor);
+    if (ci.a == 0 && co.a == 0) return;
+    // Enough segments that the edge looks round at the outer radius in output pixels.
+    const float scale = _box.scale > 0 ? _box.scale : 1.0f;
+    const int segments = std::clamp(static_cast<int>(outer * scale * 0.25f), 48, 256);
+    if (_vertices.size() + static_cast<size_t>(segments) * 2 + 2 > BATCH_VERTICES) Flush();
+    const int base = static_cast<int>(_vertices.size());
+    for (int i = 0; i <= segments; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(segments);
+        const Vector2 dir(std::cos(a), std::sin(a));
+        _vertices.push_back(Vertex(center + dir * inner, ci));
+        _vertices.push_back(Vertex(center + dir * outer, co));
+    }
+    for (int i = 0; i < segments; ++i) {
+        const int v = base + 2 * i;
+        _indices.insert(_indices.end(), {v, v + 1, v + 3, v, v + 3, v + 2});
+    }
+}
+
+void Painter::DimOutsideCircle(const Corners& corners, const Vector2& center, float radius, float softness,
+                               const Color& color) {
+    float reach = 0;
+    for (const Vector2& c : corners)
+        reach = std::max(reach, glm::length(c - center));
+    softness = std::max(0.0f, softness);
+    radius = std::max(0.0f, radius);
+    if (radius >= reach) return; // the circle clears the whole layer
+    Color clear = color;
+    clear.a = 0;
+    Ring(center, radius, radius + softness, clear, color);
+    Ring(center, radius + softness, reach + 1, color, color);
+}
+
 void Painter::Polygon(const std::vector<Vector2>& convex, const Color& color) {
     if (convex.size() < 3) return;
     std::vector<Vector2> ring(convex.begin() + 1, convex.end());

@@ -75,6 +75,12 @@ class Painter {
     void Polyline(const std::vector<engine::Vector2>& points, const std::vector<float>& widths,
                   const std::vector<engine::Color>& colors);
     void Dot(const engine::Vector2& center, float radius, const engine::Color& color);
+    // A ring between two radii, its colour shading from the inner edge to the outer one (a soft edge).
+    void Ring(const engine::Vector2& center, float inner, float outer, const engine::Color& innerColor,
+              const engine::Color& outerColor);
+    // The rectangle dimmed in a colour except for a clear circle whose edge fades over softness pixels.
+    void DimOutsideCircle(const Corners& corners, const engine::Vector2& center, float radius, float softness,
+                          const engine::Color& color);
     // A texture in a rectangle (its top edge along corners[1]..corners[2]), tinted, as large as fits
     // with its proportions kept, or the part of it a fill shows.
     void Picture(SDL_Texture* texture, const Corners& corners, const FillShape& fill,

@@ -2,6 +2,7 @@
 
 #include "app/desktop/SpriteCache.h"
 #include "app/desktop/TextRenderer.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
@@ -10,6 +11,10 @@
 namespace pitlane::desktop {
 
 namespace {
+
+// The look of an image whose material is the focus circle's, and the parameter it reads.
+constexpr const char* FOCUS_CIRCLE_MATERIAL = "UI/FocusCircle";
+constexpr const char* FOCUS_CIRCLE_PARAMETERS = "_Parameters";
 FillShape FillOf(const engine::Image& image) {
     FillShape fill;
     if (image.type() != engine::ImageType::FILLED) return fill;
@@ -36,6 +41,33 @@ FillShape FillOf(const engine::Image& image) {
     fill.clockwise = image.fillClockwise();
     return fill;
 }
+} // namespace
+
+namespace {
+
+// The dimming layer of the focus circle: its material's "_Parameters" hold the circle's centre (x, y),
+// radius (z) and the softness of its edge (w), in reference pixels. The layer is clipped to its own
+// rectangle.
+void DrawFocusCircle(Painter& painter, const engine::UiDrawItem& item, const Corners& corners,
+                     const engine::Material& material, const engine::Color& color,
+                     const std::optional<engine::Rect>& clip) {
+    const engine::Vector4 p = material.GetVector(FOCUS_CIRCLE_PARAMETERS);
+    engine::Vector2 lo = corners[0], hi = corners[0];
+    for (const engine::Vector2& c : corners) {
+        lo = glm::min(lo, c);
+        hi = glm::max(hi, c);
+    }
+    engine::Rect own = engine::Rect::MinMax(lo, hi);
+    if (clip) {
+        const engine::Vector2 a = glm::max(own.min(), clip->min());
+        const engine::Vector2 b = glm::min(own.max(), clip->max());
+        own = engine::Rect::MinMax(a, glm::max(a, b));
+    }
+    painter.SetClip(own);
+    painter.DimOutsideCircle(corners, {p.x, p.y}, p.z, p.w, color);
+    painter.SetClip(item.clip);
+}
+
 } // namespace
 
 float UiRenderer::CornerRadius(float width, float height) {
@@ -72,6 +104,11 @@ void UiRenderer::Draw(Painter& painter, const std::vector<engine::UiDrawItem>& i
         const float height = glm::length(corners[1] - corners[0]);
         FillShape fill;
         if (auto* image = dynamic_cast<engine::Image*>(item.graphic)) {
+            if (const engine::Material* material = image->material().get();
+                material && material->name == FOCUS_CIRCLE_MATERIAL) {
+                DrawFocusCircle(painter, item, corners, *material, color, clip);
+                continue;
+            }
             fill = FillOf(*image);
             if (_sprites && image->hasSprite()) {
                 const engine::Vector2 pixels = painter.OutputSize(corners);

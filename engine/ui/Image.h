@@ -4,9 +4,12 @@
 
 #include "engine/ui/Graphic.h"
 
+#include <memory>
 #include <string>
 
 namespace pitlane::engine {
+
+struct Material;
 
 enum class ImageType { SIMPLE, SLICED, TILED, FILLED };
 // Fill origins: HORIZONTAL 0 left, 1 right; VERTICAL 0 bottom, 1 top; RADIAL_90 0..3 the corners
@@ -39,6 +42,11 @@ class Image : public Graphic {
     bool preserveAspect() const { return _preserveAspect; }
     void SetPreserveAspect(bool value) { _preserveAspect = value; }
 
+    // A material with named parameters that the front end's look for it reads (the focus circle's
+    // dimming layer); none for the plain picture or rectangle.
+    const std::shared_ptr<Material>& material() const { return _material; }
+    void SetMaterial(std::shared_ptr<Material> material) { _material = std::move(material); }
+
     // Shorthands for the two fills the game uses.
     void MakeHorizontalFill(float amount, int origin = 0);
     void MakeRadialFill(float amount, int origin = 2, bool clockwise = true);
@@ -51,6 +59,7 @@ class Image : public Graphic {
     bool _fillClockwise = true;
     float _fillAmount = 1;
     bool _preserveAspect = false;
+    std::shared_ptr<Material> _material;
 };
 
 const char* FillMethodName(FillMethod method);

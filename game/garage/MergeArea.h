@@ -5,8 +5,9 @@
 // crates, the garage music and the start-up timeline of the garage scene.
 //
 // One class in files by concern: MergeArea.cpp (lifecycle, start-up timeline, music, dumps),
-// MergeAreaBoard.cpp (layouts, board queries, onboarding actions), MergeAreaTouch.cpp (press, drag,
-// the drop targets, cursor and highlights), MergeAreaSave.cpp (save, restore, owed cars, crates) and
+// MergeAreaBoard.cpp (layouts, board queries, onboarding actions), MergeAreaHints.cpp (focus, pointing
+// and idle hints), MergeAreaTouch.cpp (press, drag, the drop targets, cursor and highlights),
+// MergeAreaSave.cpp (save, restore, owed cars, crates) and
 // MergeAreaFormats.cpp (the stored formats and the queue as pure functions, no runtime needed).
 //
 // Start-up, in engine seconds after the board starts: the stored board size is switched to at once,
@@ -192,8 +193,28 @@ class MergeArea : public game::Singleton<MergeArea> {
     void ReportState();
     // The onboarding's gift crate: a car of that level as a random crate in the first empty space.
     void SpawnMergeableObject(int lvl);
-    // Lends the board's highest car to the track, when it is not lent already and the track has room.
+    // Lends the board's highest unpacked car to the track, when it is not lent already and the track has
+    // room (a crated car was never unpacked, so it is not lent).
     void TryPutHighestCarOnTrack();
+
+    // ---- focus, pointing and idle hints (MergeAreaHints.cpp) ----
+    // The focus circle around the occupied spaces of a level (shown also when there are none).
+    void FocusSpaces(int level, bool instant);
+    void FocusActionArea();
+    // The hand at the first occupied space of a level (only crated ones when boxed).
+    void PointAtFirst(int level, bool boxed);
+    // The hand at the first space of a level that lends its car to the track.
+    void PointForRecall(int level);
+    // The hand swipes between the first two free cars of a level, from the left one.
+    void PointBetween(int level);
+    // The hand swipes one way from the first free car of a level to the track.
+    void PointBetweenActionArea(int level);
+    // Idle hints, each true when it showed one; the onboarding tries them in this order.
+    bool SuggestMerge();
+    bool SuggestUntrack();
+    bool SuggestTrack();
+    bool SuggestOpen();
+    bool SuggestBuy();
 
     // ---- save, restore, owed cars, crates ----
     // Stores the board (never before the restore, nor without a layout) and reports it.

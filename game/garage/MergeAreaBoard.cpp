@@ -220,14 +220,16 @@ void MergeArea::ReportState() {
 void MergeArea::SpawnMergeableObject(int lvl) {
     MergeSpace* space = GetFirstOpenSpace();
     if (!space) return;
-    if (MergeableObject* car = board::MakeCar(lvl))
-        space->ParkMergeableObject(car, E_MERGESPACECRATESTATE::BOX_RANDOM);
+    MergeableObject* car = board::MakeCar(lvl);
+    if (!car || !space->ParkMergeableObject(car, E_MERGESPACECRATESTATE::BOX_RANDOM)) return;
+    // Saved at once: the onboarding waits for this crate, and a board that lost it would wait for good.
+    SaveState();
 }
 
 void MergeArea::TryPutHighestCarOnTrack() {
     MergeSpace* best = nullptr;
+    // A crated car was never unpacked: only unpacked cars (and lent placeholders) count.
     for (MergeSpace* space : Spaces())
-        // A crated car was never unpacked: it is not the one to lend.
         if (space->IsOccupied() && !space->IsCrated() && (!best || space->Level() > best->Level()))
             best = space;
     ActionArea* area = ActionArea::Instance();

@@ -350,7 +350,7 @@ void MergeSpace::FinishMergeEffect() {
 
 void MergeSpace::NewUnlockFollowUp(int level) {
     services::AdController::SetCarMaxLevel(level);
-    MergeCarScene::Show(level);
+    MergeCarScene::show()(level);
     services::AnalyticsManager::AchievedLevel(level);
 }
 

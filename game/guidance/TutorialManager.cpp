@@ -42,10 +42,6 @@ Step AsStep(int value) {
 
 // ---- the named reports: to the scene's machine, if there is one ----
 
-void TutorialManager::HidMergeCarScene() {
-    if (TutorialManager* t = Instance()) t->OnRevealHidden();
-}
-
 void TutorialManager::OnOpenedSubmenu() {
     if (TutorialManager* t = Instance()) t->ApplyRules("submenu");
 }
@@ -125,10 +121,12 @@ void TutorialManager::Awake() {
     ListenToRaces();
     allowDrops.Set(this, [this] { return _allowDrops; });
     checkIn.Set(this, [this] { ApplyRules("checkIn"); });
+    pointerDown.Set(this, [this](engine::PointerEventData& data) { PressNearestButton(data.position); });
+    hidMergeCarScene.Set(this, [this] { OnRevealHidden(); });
+    pressedCharacterButton.Set(this, [this] { AnswerCharacterButton(); });
     blockMergeInteractions.Set(this, [] { return MenusOpen(); });
     allowAutoCrateOpens.Set(this, [this] {
-        return !_suggestingAction && +_currentStep >= +Step::NEW_4 && !TutorialFocus::IsActive() &&
-               !MenusOpen();
+        return !_suggestingAction && +_currentStep >= +Step::NEW_4 && !FocusShown() && !MenusOpen();
     });
     blockCarPurchases.Set(this, [this] {
         if (_currentStep != Step::BUY_1 && _currentStep != Step::MERGE_1) return false;
@@ -278,13 +276,14 @@ engine::Routine TutorialManager::LoopAction(std::function<bool()> cond, std::fun
 
 void TutorialManager::DeactivateTutorialFocus(float wait, E_TUTORIALSTEP step) {
     WaitThenDo(wait, [this, step] {
-        if (_currentStep == step) TutorialFocus::Deactivate();
+        TutorialFocus* focus = TutorialFocus::Instance();
+        if (focus && _currentStep == step) focus->Deactivate();
     });
 }
 
 // ---- the two advancing inputs ----
 
-void TutorialManager::OnPressedCharacterButton() {
+void TutorialManager::AnswerCharacterButton() {
     if (Now() - _lastStepTime < CHARACTER_BUTTON_GRACE) return;
     const StepRow* row = Table().Row(+_currentStep);
     if (row && row->character) {
@@ -299,7 +298,7 @@ void TutorialManager::OnPressedCharacterButton() {
     }
 }
 
-void TutorialManager::OnPointerDown(engine::Vector2 pointer) {
+void TutorialManager::PressNearestButton(engine::Vector2 pointer) {
     engine::Button* nearest = nullptr;
     float best = 0;
     for (const auto& ref : _interactableButtons) {
@@ -335,9 +334,12 @@ void TutorialManager::OnPressedInteractableButton() {
     const StepRow* row = Table().Row(+_currentStep);
     if (!row || (row->press < 0 && !row->pressCleanUp)) return;
     if (row->pressCleanUp) {
-        CharacterOverlayController::StopPointing();
-        TutorialFocus::Activate();
-        TutorialFocus::Clear(false);
+        if (CharacterOverlayController* overlay = CharacterOverlayController::Instance())
+            overlay->StopPointing();
+        if (TutorialFocus* focus = TutorialFocus::Instance()) {
+            focus->Activate();
+            focus->Clear(false);
+        }
         DeactivateTutorialFocus(FOCUS_HIDE_SECONDS, _currentStep);
         if (garage::MergeArea* board = garage::MergeArea::Instance()) board->UnlockInteractions();
     }

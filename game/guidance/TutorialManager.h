@@ -36,7 +36,8 @@
 
 namespace pitlane::engine {
 class GameObject;
-}
+struct PointerEventData;
+} // namespace pitlane::engine
 namespace pitlane::garage {
 class MergeSpace;
 }
@@ -121,8 +122,19 @@ class TutorialManager : public game::Singleton<TutorialManager> {
     static inline engine::Hook<void()> checkIn{[] {}};
     static void CheckIn() { checkIn(); }
 
+    // ---- calls from the guidance layer: the step machine answers them when it exists ----
+    // A press inside the focus circle (the step machine presses the nearest allowed button).
+    static inline engine::Hook<void(engine::PointerEventData&)> pointerDown{[](engine::PointerEventData&) {}};
+    // The new-car reveal closed.
+    static inline engine::Hook<void()> hidMergeCarScene{[] {}};
+    // The mascot's or a boss's tap button was pressed.
+    static inline engine::Hook<void()> pressedCharacterButton{[] {}};
+
+    static void OnPointerDown(engine::PointerEventData& data) { pointerDown(data); }
+    static void HidMergeCarScene() { hidMergeCarScene(); }
+    static void OnPressedCharacterButton() { pressedCharacterButton(); }
+
     // ---- named reports of the menus, the race board and the reveal (to the scene's machine) ----
-    static void HidMergeCarScene();
     static void OnOpenedSubmenu();
     static void HidLevelUpMenu();
     static void AcceptedRaceRewards();
@@ -163,9 +175,10 @@ class TutorialManager : public game::Singleton<TutorialManager> {
     void LoopThenDo(std::function<bool()> cond, std::function<void()> action);
     // Hides the focus circle after `wait` seconds if the step is still `step`.
     void DeactivateTutorialFocus(float wait, E_TUTORIALSTEP step);
-    void OnPressedCharacterButton();
+    // The mascot's or a boss's tap button: the next step, the scripted race, or the talk's next line.
+    void AnswerCharacterButton();
     // A tap inside the focus circle at this screen point: presses the nearest whitelisted button.
-    void OnPointerDown(engine::Vector2 pointer);
+    void PressNearestButton(engine::Vector2 pointer);
     void OnPressedInteractableButton();
 
     // ---- gates ----
@@ -209,6 +222,8 @@ class TutorialManager : public game::Singleton<TutorialManager> {
   private:
     // A submenu or one of the currency bar's menus is up.
     static bool MenusOpen();
+    // The focus circle's layer is up.
+    static bool FocusShown();
     bool Interruptible(bool offerWall) const;
     // The table's work (TutorialManagerSteps.cpp).
     void RunEntryActions(E_TUTORIALSTEP step);

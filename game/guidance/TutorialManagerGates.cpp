@@ -100,9 +100,10 @@ void TutorialManager::UpdateUI(E_TUTORIALSTEP step) {
 
 bool TutorialManager::Interruptible(bool offerWall) const {
     if (_suggestingAction && !offerWall) return false;
-    if (CharacterOverlayController::IsPointing()) return false;
-    if (CharacterOverlayController::IsCharacterActive()) return false;
-    if (TutorialFocus::IsActive()) return false;
+    if (const CharacterOverlayController* overlay = CharacterOverlayController::Instance();
+        overlay && (overlay->IsPointing() || overlay->IsCharacterActive()))
+        return false;
+    if (FocusShown()) return false;
     const int step = +_currentStep;
     const bool free = std::find(FREE_STEPS.begin(), FREE_STEPS.end(), step) != FREE_STEPS.end() ||
                       (offerWall && _currentStep == Step::___OFFLINE_EARNINGS);
@@ -161,6 +162,11 @@ engine::Button* TutorialManager::FindButton(const std::string& name) const {
     return go ? go->GetComponent<engine::Button>() : nullptr;
 }
 
+bool TutorialManager::FocusShown() {
+    const TutorialFocus* focus = TutorialFocus::Instance();
+    return focus && focus->IsActive();
+}
+
 bool TutorialManager::Usable(const engine::Button* button) {
     return button && button->gameObject()->activeInHierarchy() && button->IsInteractable();
 }
@@ -195,8 +201,9 @@ void TutorialManager::PassOverUnusableStep() {
     const int next = row->press >= 0 ? row->press : +_currentStep + 1;
     Util::LogFormat("Onboarding step {0} has nothing to press; going on to {1}", +_currentStep, next);
     if (row->pressCleanUp) {
-        CharacterOverlayController::StopPointing();
-        TutorialFocus::Deactivate();
+        if (CharacterOverlayController* overlay = CharacterOverlayController::Instance())
+            overlay->StopPointing();
+        if (TutorialFocus* focus = TutorialFocus::Instance()) focus->Deactivate();
         if (garage::MergeArea* board = garage::MergeArea::Instance()) board->UnlockInteractions();
     }
     SetStep(static_cast<Step>(std::min(next, LAST_STEP)), false);

@@ -11,7 +11,6 @@
 #include "game/garage/MergeArea.h"
 #include "game/garage/MergeableObject.h"
 #include "game/garage/NewTrackShim.h"
-#include "game/guidance/BoardGuidance.h"
 #include "game/guidance/TutorialFocus.h"
 #include "game/guidance/TutorialManager.h"
 #include "game/menus/ProfileMenu.h"
@@ -81,18 +80,20 @@ void TutorialManager::SuggestAction() {
     }
     if (engine::Input::GetMouseButton(0) || !AllowInterruptions(false)) return;
     _lastSuggestionWasUntrack = false;
-    bool shown = BoardGuidance::SuggestMerge();
-    if (!shown && BoardGuidance::SuggestUntrack()) shown = _lastSuggestionWasUntrack = true;
-    if (!shown) shown = BoardGuidance::SuggestTrack();
-    if (!shown) shown = BoardGuidance::SuggestOpen();
-    if (!shown && BoardGuidance::SuggestBuy()) {
-        Overlay::PointAtWorldPoint(WorldPointOf("buyCarButton"), POINT_BUY_ROTATION, true);
+    garage::MergeArea* board = garage::MergeArea::Instance();
+    CharacterOverlayController* overlay = CharacterOverlayController::Instance();
+    bool shown = board && board->SuggestMerge();
+    if (!shown && board && board->SuggestUntrack()) shown = _lastSuggestionWasUntrack = true;
+    if (!shown && board) shown = board->SuggestTrack();
+    if (!shown && board) shown = board->SuggestOpen();
+    if (!shown && board && board->SuggestBuy()) {
+        if (overlay) overlay->PointAtWorldPoint(WorldPointOf("buyCarButton"), POINT_BUY_ROTATION, true);
         shown = true;
     }
     if (!shown) {
         engine::GameObject* missions = FindButtonObject("missionsButton");
         if (missions && missions->activeInHierarchy() && missionsShouldSuggest()) {
-            Overlay::PointAtWorldPoint(WorldPointOf("missionsButton"), 0, false);
+            if (overlay) overlay->PointAtWorldPoint(WorldPointOf("missionsButton"), 0, false);
             shown = true;
         }
     }
@@ -114,20 +115,20 @@ void TutorialManager::SuggestAction() {
                 }
                 const engine::Vector3 a = (c[0] + c[1]) * 0.5f;
                 const engine::Vector3 b = (c[2] + c[3]) * 0.5f;
-                Overlay::PointAtWorldPoint((a + b) * 0.5f, 0, false);
+                if (overlay) overlay->PointAtWorldPoint((a + b) * 0.5f, 0, false);
             } else {
-                Overlay::PointAtWorldPoint(WorldPointOf("raceButton"), 0, false);
+                if (overlay) overlay->PointAtWorldPoint(WorldPointOf("raceButton"), 0, false);
             }
             shown = true;
         }
     }
     // Held as showing only while the hand shows it: a hint nobody sees must not keep crates shut.
-    _suggestingAction = shown && Overlay::IsPointing();
+    _suggestingAction = shown && overlay && overlay->IsPointing();
 }
 
 void TutorialManager::StopSuggesting() {
     if (!_suggestingAction) return;
-    Overlay::StopPointing();
+    if (CharacterOverlayController* overlay = CharacterOverlayController::Instance()) overlay->StopPointing();
     _suggestingAction = false;
 }
 
@@ -182,25 +183,31 @@ void TutorialManager::DoCharacterOverlay(GeneralCharacterOverlay talk) {
 }
 
 void TutorialManager::ShowTalk(const GeneralCharacterOverlay& talk) {
-    TutorialFocus::Activate();
-    TutorialFocus::Close(true, true);
+    if (TutorialFocus* focus = TutorialFocus::Instance()) {
+        focus->Activate();
+        focus->Close(true, true);
+    }
     if (garage::MergeArea* board = garage::MergeArea::Instance()) board->LockInteractions(0, false);
-    Overlay::SetBossButtonVisual(false);
-    Overlay::PopInCharacter(talk.character, talk.CurrentMessage(), true, false);
+    if (CharacterOverlayController* overlay = CharacterOverlayController::Instance()) {
+        overlay->SetBossButtonVisual(false);
+        overlay->PopInCharacter(talk.character, talk.CurrentMessage(), true, false);
+    }
 }
 
 void TutorialManager::ProgressCharacterOverlay() {
     if (!_currentCharacterOverlay) return;
     if (_currentCharacterOverlay->Progress()) {
-        TutorialFocus::Deactivate();
+        if (TutorialFocus* focus = TutorialFocus::Instance()) focus->Deactivate();
         if (garage::MergeArea* board = garage::MergeArea::Instance()) board->UnlockInteractions();
-        Overlay::PopOutCharacter();
+        if (CharacterOverlayController* overlay = CharacterOverlayController::Instance())
+            overlay->PopOutCharacter();
         const std::function<void()> endAction = _currentCharacterOverlay->endAction;
         if (endAction) endAction();
         _currentCharacterOverlay.reset();
     } else {
-        Overlay::PopInCharacter(_currentCharacterOverlay->character,
-                                _currentCharacterOverlay->CurrentMessage(), true, false);
+        if (CharacterOverlayController* overlay = CharacterOverlayController::Instance())
+            overlay->PopInCharacter(_currentCharacterOverlay->character,
+                                    _currentCharacterOverlay->CurrentMessage(), true, false);
     }
 }
 

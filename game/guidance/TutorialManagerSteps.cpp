@@ -9,7 +9,6 @@
 #include "game/garage/MergeCarScene.h"
 #include "game/garage/MergeSpace.h"
 #include "game/garage/MergeableObject.h"
-#include "game/guidance/BoardGuidance.h"
 #include "game/guidance/TutorialFocus.h"
 #include "game/guidance/TutorialManager.h"
 #include "game/menus/CurrencyUI.h"
@@ -57,7 +56,6 @@ void TutorialManager::Subscribe() {
         Util::LogFormat("打开第{0}步引导", +_currentStep);
         if (space) ApplyRules("opened", space->Level());
     });
-    garage::MergeCarScene::hidden.Subscribe(this, [this] { OnRevealHidden(); });
 }
 
 void TutorialManager::RunEntryActions(E_TUTORIALSTEP step) {
@@ -78,41 +76,47 @@ void TutorialManager::RunActions(const std::vector<StepAction>& actions, E_TUTOR
 }
 
 void TutorialManager::TalkBy(E_CHARACTER character, const std::string& key, bool raceVisual) {
+    CharacterOverlayController* overlay = CharacterOverlayController::Instance();
+    if (!overlay) return;
     if (character == E_CHARACTER::MASCOT)
-        Overlay::SetMascotButtonVisual(raceVisual);
+        overlay->SetMascotButtonVisual(raceVisual);
     else
-        Overlay::SetBossButtonVisual(raceVisual);
-    Overlay::PopInCharacter(character, Localizer::String(key), true, false);
+        overlay->SetBossButtonVisual(raceVisual);
+    overlay->PopInCharacter(character, Localizer::String(key), true, false);
 }
 
 void TutorialManager::RunAction(const StepAction& a, E_TUTORIALSTEP step) {
     const std::string& v = a.verb;
     garage::MergeArea* board = garage::MergeArea::Instance();
+    TutorialFocus* focus = TutorialFocus::Instance();
+    CharacterOverlayController* overlay = CharacterOverlayController::Instance();
     // focus circle
     if (v == "show") {
-        TutorialFocus::Activate();
+        if (focus) focus->Activate();
     } else if (v == "hide") {
-        TutorialFocus::Deactivate();
+        if (focus) focus->Deactivate();
     } else if (v == "dim") {
-        TutorialFocus::SetRadius(0, true);
+        if (focus) focus->SetRadius(0, true);
     } else if (v == "shut") {
-        TutorialFocus::SetRadius(0, false);
+        if (focus) focus->SetRadius(0, false);
     } else if (v == "close" || v == "closeSlowly") {
-        TutorialFocus::Close(true, v == "close");
+        if (focus) focus->Close(true, v == "close");
     } else if (v == "open" || v == "openAtOnce") {
-        TutorialFocus::Clear(v == "openAtOnce");
+        if (focus) focus->Clear(v == "openAtOnce");
     } else if (v == "free") {
-        TutorialFocus::Clear(false);
+        if (focus) focus->Clear(false);
         DeactivateTutorialFocus(FOCUS_HIDE_SECONDS, step);
     } else if (v == "centreTop") {
-        TutorialFocus::SetPosition(engine::Vector2(std::floor(engine::Screen::width() / 2.0f), 0), true);
+        if (focus) focus->SetPosition(engine::Vector2(std::floor(engine::Screen::width() / 2.0f), 0), true);
     } else if (v == "focus") {
-        TutorialFocus::FocusUI(Rects(a.args), 1, false);
+        if (focus) focus->FocusUI(Rects(a.args), 1, false);
     } else if (v == "iris") {
         const auto rects = Rects(a.args);
-        TutorialFocus::FocusUI(rects, 1, true);
-        TutorialFocus::SetRadius(0, true);
-        TutorialFocus::FocusUI(rects, 1, false);
+        if (focus) {
+            focus->FocusUI(rects, 1, true);
+            focus->SetRadius(0, true);
+            focus->FocusUI(rects, 1, false);
+        }
     } else if (v == "focusEarnings") {
         // The panel's parts, not the panel itself; a panel with no parts is focused whole.
         std::vector<engine::RectTransform*> parts;
@@ -123,36 +127,37 @@ void TutorialManager::RunAction(const StepAction& a, E_TUTORIALSTEP step) {
                 if (auto* own = dynamic_cast<engine::RectTransform*>(panel->transform()))
                     parts.push_back(own);
         }
-        TutorialFocus::FocusUI(parts, 1, false);
+        if (focus) focus->FocusUI(parts, 1, false);
     }
     // characters, bubble and hand
     else if (v == "out") {
-        Overlay::PopOutCharacter();
+        if (overlay) overlay->PopOutCharacter();
     } else if (v == "bubbleOut") {
-        Overlay::PopOutSpeechBubble();
+        if (overlay) overlay->PopOutSpeechBubble();
     } else if (v == "stop") {
-        Overlay::StopPointing();
+        if (overlay) overlay->StopPointing();
     } else if (v == "mascot" || v == "raceMascot") {
         TalkBy(E_CHARACTER::MASCOT, a.args[0], v == "raceMascot");
     } else if (v == "boss") {
         TalkBy(E_CHARACTER::BOSS_1, a.args[0], false);
     } else if (v == "bubble") {
-        Overlay::PopInSpeechBubble(Localizer::String(a.args[0]));
+        if (overlay) overlay->PopInSpeechBubble(Localizer::String(a.args[0]));
     } else if (v == "pointBuy") {
         if (FindButtonObject("buyCarButton"))
-            Overlay::PointAtWorldPoint(WorldPointOf("buyCarButton"), POINT_BUY_ROTATION, true);
+            if (overlay) overlay->PointAtWorldPoint(WorldPointOf("buyCarButton"), POINT_BUY_ROTATION, true);
     } else if (v == "pointAt") {
-        if (FindButtonObject(a.args[0])) Overlay::PointAtWorldPoint(WorldPointOf(a.args[0]), 0, false);
+        if (overlay && FindButtonObject(a.args[0]))
+            overlay->PointAtWorldPoint(WorldPointOf(a.args[0]), 0, false);
     }
     // the board
     else if (v == "spaces" || v == "spacesAtOnce") {
-        BoardGuidance::FocusSpaces(a.IntArg(0), v == "spacesAtOnce");
+        if (board) board->FocusSpaces(a.IntArg(0), v == "spacesAtOnce");
     } else if (v == "first" || v == "firstCrated") {
-        BoardGuidance::PointAtFirst(a.IntArg(0), v == "firstCrated");
+        if (board) board->PointAtFirst(a.IntArg(0), v == "firstCrated");
     } else if (v == "between") {
-        BoardGuidance::PointBetween(a.IntArg(0));
+        if (board) board->PointBetween(a.IntArg(0));
     } else if (v == "toTrack") {
-        BoardGuidance::PointBetweenActionArea(a.IntArg(0));
+        if (board) board->PointBetweenActionArea(a.IntArg(0));
     } else if (v == "putBestOnTrack") {
         if (board) board->TryPutHighestCarOnTrack();
     } else if (v == "giftCrate") {
@@ -171,13 +176,17 @@ void TutorialManager::RunAction(const StepAction& a, E_TUTORIALSTEP step) {
         // Straight after the race talk the player is given gems; a resumed step shows the button.
         if (_currentStep == Step::GIVE_GEMS_1) {
             menus::CurrencyUI::GiveRewardedGems(GIVE_GEMS_AMOUNT, 0, 0.65f, 50, 1, 0, 360, 1, true);
-            TutorialFocus::Activate();
-            TutorialFocus::SetRadius(0, true);
-            TutorialFocus::Clear(false);
+            if (focus) {
+                focus->Activate();
+                focus->SetRadius(0, true);
+                focus->Clear(false);
+            }
         } else {
-            TutorialFocus::Activate();
-            TutorialFocus::FocusUI(Rects({"raceButton"}), 1, true);
-            TutorialFocus::SetRadius(0, true);
+            if (focus) {
+                focus->Activate();
+                focus->FocusUI(Rects({"raceButton"}), 1, true);
+                focus->SetRadius(0, true);
+            }
         }
     } else if (v == "purgeRaces") {
         if (race::RaceMenu* races = race::RaceMenu::Instance()) races->PurgeRaces();
@@ -231,7 +240,8 @@ void TutorialManager::OnMergeStates(const std::vector<garage::MergeSpace*>& spac
             return;
         }
         if (occupied == 1 && !rule->bubble.empty())
-            Overlay::PopInSpeechBubble(Localizer::String(rule->bubble));
+            if (CharacterOverlayController* overlay = CharacterOverlayController::Instance())
+                overlay->PopInSpeechBubble(Localizer::String(rule->bubble));
     }
     for (const StepRule* rule : Table().Rules(+step, "reportLevel"))
         for (const garage::MergeSpace* s : spaces)
@@ -246,7 +256,10 @@ void TutorialManager::OnMergeStates(const std::vector<garage::MergeSpace*>& spac
             if (!s) continue;
             if (s->IsLevel(0)) {
                 if (s->IsCrated()) {
-                    WaitThenDo(REPORT_HINT_DELAY, [] { BoardGuidance::PointAtFirst(0, true); });
+                    WaitThenDo(REPORT_HINT_DELAY, [] {
+                        if (garage::MergeArea* board = garage::MergeArea::Instance())
+                            board->PointAtFirst(0, true);
+                    });
                     return;
                 }
                 ++open;
@@ -259,8 +272,9 @@ void TutorialManager::OnMergeStates(const std::vector<garage::MergeSpace*>& spac
         if (open >= 2) {
             const StepRule* held = rule;
             WaitThenDo(REPORT_HINT_DELAY, [held] {
-                Overlay::PopInSpeechBubble(Localizer::String(held->bubble));
-                BoardGuidance::PointBetween(0);
+                if (CharacterOverlayController* overlay = CharacterOverlayController::Instance())
+                    overlay->PopInSpeechBubble(Localizer::String(held->bubble));
+                if (garage::MergeArea* board = garage::MergeArea::Instance()) board->PointBetween(0);
             });
         }
     }

@@ -2,8 +2,9 @@
 // The garage's full-screen menus as the submenu navigator switches them: every one answers
 // Open(bool opening), shows its panel and runs its opening work when true, hides the panel when
 // false (cheap and safe to repeat, since every menu change calls it on all of them). The menus that
-// later work fills in (boosts, leaderboard, prize wheel, check-in, new-car reveal, store)
-// are shells over this base for now; the exit menu and the menu-slide relay are complete.
+// later work fills in (boosts, leaderboard, prize wheel, check-in, store) are shells over this base for
+// now; the exit menu and the menu-slide relay are complete. The new-car reveal's NewCarMenu lives with
+// the reveal (game/garage/MergeCarScene.h).
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
@@ -75,11 +76,6 @@ class FreeGemsPanel : public SubmenuShell {
 class StoreMenu : public SubmenuShell {
   public:
     const char* TypeName() const override { return "StoreMenu"; }
-};
-
-class NewCarMenu : public SubmenuShell {
-  public:
-    const char* TypeName() const override { return "NewCarMenu"; }
 };
 
 // Relay of a sliding menu panel's animation events, and its button row shown 3 s after the panel.

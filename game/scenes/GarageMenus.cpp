@@ -6,6 +6,7 @@
 #include "game/core/ImageChangeComponent.h"
 #include "game/core/Localizer.h"
 #include "game/core/QuitButtons.h"
+#include "game/garage/MergeCarScene.h"
 #include "game/menus/InfoAnimController.h"
 #include "game/menus/LevelUpMenu.h"
 #include "game/menus/MenuShells.h"
@@ -19,6 +20,7 @@
 #include "game/race/RaceMenu.h"
 #include "game/race/RaceRewardPopup.h"
 #include "game/scenes/ExperienceWidgets.h"
+#include "game/scenes/NewCarWidgets.h"
 #include "game/ui/UiKit.h"
 
 namespace pitlane::game {
@@ -328,7 +330,7 @@ void BuildGarageMenus(Transform* root, Transform* hud, GameObject* challenge) {
     submenus->missionsMenu = Shell<menus::MissionsManager>("Missions", container, "qz_878");
     submenus->profileMenu = BuildProfileMenu(container);
     submenus->levelUpMenu = BuildLevelUpMenu(container);
-    submenus->newCarMenu = Shell<menus::NewCarMenu>("NewCar", container, "qz_912");
+    submenus->newCarMenu = BuildNewCarReveal(root, container, submenus);
     submenus->checkin = Shell<menus::CheckinPanel>("CheckIn", container, "qz_881");
     submenus->watchads = Shell<menus::FreeGemsPanel>("FreeGems", container, "qz_914");
     submenus->exitMenu = BuildExitMenu(container);

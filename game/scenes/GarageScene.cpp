@@ -47,6 +47,7 @@
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/GarageMenus.h"
 #include "game/scenes/OnboardingWidgets.h"
+#include "game/scenes/GuidanceWidgets.h"
 #include "game/scenes/Scenery.h"
 #include "game/track/RaceTrack.h"
 #include "game/track/TrackCamera.h"
@@ -588,6 +589,7 @@ void BuildGarageScene(const Scene&) {
     BuildGarageMenus(root->transform(), canvasRoot,
                      trackArea->gameObject()->GetComponent<garage::RaceArea>()->challengeBtn.Get());
     BuildOnboarding(root->transform());
+    BuildGuidanceOverlay(root->transform());
 }
 
 } // namespace pitlane::game

@@ -1,8 +1,6 @@
 #pragma once
-// The garage's onboarding: the step machine's object (Garage/Tutorial, with TutorialManager) and, on a
-// canvas of its own over the menus, the talk panel with its tap button and the bubble line.
-//
-// Widget paths: Garage/Tutorial/Talk (Name, Message, TapButton), Garage/Tutorial/Bubble/Text.
+// The garage's onboarding: the step machine's object (Garage/Tutorial, with TutorialManager). It speaks,
+// points and dims through the guidance layer (GuidanceWidgets), whose mascot and boss tap buttons go on.
 
 #include "engine/core/GameObject.h"
 

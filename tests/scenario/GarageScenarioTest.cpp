@@ -76,6 +76,11 @@ TEST_F(GarageScenarioTest, CratesOpenCarsMergeAndTheBoardSurvivesARelaunch) {
     EXPECT_EQ(store.GetString("mergeAreaState"), merged);
     RunSeconds(0.6);
 
+    // The first level-1 car is revealed over the board, which waits until the reveal is closed.
+    ASSERT_NE(engine::FindWidget("Garage/Menus/Submenu/NewCar"), nullptr);
+    Tap("Garage/Menus/Submenu/NewCar/Card/CloseButton");
+    EXPECT_EQ(engine::FindWidget("Garage/Menus/Submenu/NewCar"), nullptr);
+
     // Lent to the track and called back with a tap on its placeholder.
     Drag("Garage/Canvas/Board/Space0", "Garage/Canvas/TrackArea");
     EXPECT_TRUE(board->Spaces()[0]->HasRecallObject());

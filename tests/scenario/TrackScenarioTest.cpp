@@ -81,6 +81,7 @@ TEST_F(TrackScenarioTest, TwoLentCarsPayTheirLapsIntoTheCoinCounter) {
 }
 
 TEST_F(TrackScenarioTest, TheCameraButtonFliesToTheNextViewOfTheTrack) {
+    store.SetInt("tutorial_step", 58); // past the onboarding: its focus layer takes no press
     RegisterGameScenes();
     runtime().LoadFirstScene(SCENE_STARTUP);
     RunSeconds(3);

@@ -120,12 +120,17 @@ class Recorder : public engine::Component {
     bool allowDrops = true;
     bool blockMergeInteractions = false;
     bool allowAutoCrateOpens = true;
+    // Called when the new-car reveal reports its closing.
+    std::function<void()> hidReveal;
 
     void RegisterGates() {
         using guidance::TutorialManager;
         TutorialManager::allowDrops.Set(this, [this] { return allowDrops; });
         TutorialManager::blockMergeInteractions.Set(this, [this] { return blockMergeInteractions; });
         TutorialManager::allowAutoCrateOpens.Set(this, [this] { return allowAutoCrateOpens; });
+        TutorialManager::hidMergeCarScene.Set(this, [this] {
+            if (hidReveal) hidReveal();
+        });
     }
 
     void Register() {
@@ -151,7 +156,7 @@ class Recorder : public engine::Component {
             return false;
         });
         garage::CarScrollStore::redraw.Set(this, [this](bool) { Add("shop redraw"); });
-        garage::MergeCarScene::show.Set(this, [this](int level) { Add(fmt::format("reveal {}", level)); });
+        garage::MergeCarScene::show().Set(this, [this](int level) { Add(fmt::format("reveal {}", level)); });
         menus::InfoAnimController::showInfo.Set(this,
                                                 [this](const std::string& text) { Add("toast " + text); });
     }

@@ -80,7 +80,7 @@ TEST_F(BoardQueriesTest, TheBestCarGoesToTheTrackOnlyWhenItIsNotLentAlready) {
     EXPECT_EQ(timeline.Count("store mergeAreaState"), 0u);
 }
 
-TEST_F(BoardQueriesTest, TheGiftCrateFillsTheFirstEmptySpaceWithoutASave) {
+TEST_F(BoardQueriesTest, TheGiftCrateFillsTheFirstEmptySpaceAndIsSavedAtOnce) {
     prefs.SetInt("highestMergeUnlock", 2);
     StartGarage();
     Put(0, 0);
@@ -88,7 +88,26 @@ TEST_F(BoardQueriesTest, TheGiftCrateFillsTheFirstEmptySpaceWithoutASave) {
     board->SpawnMergeableObject(2);
     EXPECT_EQ(Space(1)->Level(), 2);
     EXPECT_EQ(Space(1)->crateState, E_MERGESPACECRATESTATE::BOX_RANDOM);
-    EXPECT_EQ(timeline.Count("store mergeAreaState"), 0u);
+    // A kill right after the gift must not lose the crate the onboarding waits for.
+    EXPECT_EQ(timeline.Count("store mergeAreaState"), 1u);
+    EXPECT_NE(prefs.GetString("mergeAreaState", "").find("\"lvl\":2,\"recall\":false,\"crateState\":1"),
+              std::string::npos);
+
+    for (size_t i = 2; i < board->Spaces().size(); ++i)
+        Put(i, 0);
+    timeline.Clear();
+    board->SpawnMergeableObject(2);
+    EXPECT_EQ(timeline.Count("store mergeAreaState"), 0u) << "a full board takes no gift and saves nothing";
+}
+
+TEST_F(BoardQueriesTest, TheBestCarForTheTrackIsNeverOneStillInItsCrate) {
+    StartGarage();
+    Put(0, 2);
+    Put(1, 6, E_MERGESPACECRATESTATE::BOX_PURCHASE);
+    board->TryPutHighestCarOnTrack();
+    EXPECT_FALSE(Space(1)->HasRecallObject());
+    EXPECT_TRUE(Space(1)->IsCrated()) << "the crated car stays packed on the board";
+    EXPECT_TRUE(Space(0)->HasRecallObject()) << "the highest unpacked car drives instead";
 }
 
 TEST_F(BoardQueriesTest, TheTimeWarpPaysTheBestCarsTheTrackCouldTake) {

@@ -2,6 +2,7 @@
 // Fixture for the onboarding in the real garage: the game's scenes from start-up, the stored settings
 // a test gives, and a kill that keeps only what reached the disk and starts the game again over it.
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Scene.h"
 #include "engine/store/MemoryPrefsStore.h"
 #include "engine/ui/Ui.h"
@@ -20,7 +21,11 @@ namespace pitlane::game::test {
 class OnboardingFixture : public ScenarioFixture {
   protected:
     using Step = guidance::E_TUTORIALSTEP;
-    static constexpr const char* TAP = "Garage/Tutorial/Talk/TapButton";
+    // The overlay's tap buttons of the mascot's and the boss's panels.
+    static constexpr const char* MASCOT_TAP = "Garage/Guidance/Mascot/Box/Bubble/Button";
+    static constexpr const char* BOSS_TAP = "Garage/Guidance/Boss/Box/Bubble/Button";
+    // The new-car reveal's close control.
+    static constexpr const char* REVEAL_CLOSE = "Garage/Menus/Submenu/NewCar/Card/CloseButton";
 
     void TearDown() override {
         _second.reset();
@@ -98,10 +103,14 @@ class OnboardingFixture : public ScenarioFixture {
         game().input().Queue({Kind::POINTER_UP, b});
         game().RunFrames(1);
     }
-    // Taps the talk panel's button once the character button takes a press again.
+    // Taps the speaking panel's button once the character button takes a press again.
     void TapTalk() {
         RunGame(1.1);
-        TapOn(TAP);
+        const engine::RectTransform* boss = engine::FindWidget("Garage/Guidance/Boss");
+        const engine::Animator* bossPanel = boss ? boss->GetComponent<engine::Animator>() : nullptr;
+        TapOn(bossPanel && bossPanel->GetBool(guidance::CharacterOverlayController::VISIBLE_BOOL)
+                  ? BOSS_TAP
+                  : MASCOT_TAP);
     }
 
   private:

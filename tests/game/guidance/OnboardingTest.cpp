@@ -5,10 +5,10 @@
 #include "engine/core/Seams.h"
 #include "game/core/StoredKeys.h"
 #include "game/core/ZeltPlayerPrefs.h"
+#include "game/garage/MergeCarScene.h"
 #include "game/garage/MergeSpace.h"
 #include "game/garage/MergeableObject.h"
 #include "game/garage/MergeableObjectFactory.h"
-#include "game/guidance/BoardGuidance.h"
 #include "game/guidance/StepTable.h"
 #include "game/guidance/TutorialManager.h"
 #include "game/race/RaceController.h"
@@ -205,6 +205,9 @@ TEST_F(OnboardingTest, AKillAfterTheGiftCrateKeepsItAndTheCrateStepFindsItAgain)
     ASSERT_FALSE(board()->Spaces()[1]->IsCrated());
     DragOn("Garage/Canvas/Board/Space1", "Garage/Canvas/Board/Space0");
     RunGame(1);
+    ASSERT_EQ(step(), +E_TUTORIALSTEP::NEW_2) << "the new car's reveal is up";
+    garage::MergeCarScene::Instance()->Close();
+    RunGame(0.5);
     EXPECT_EQ(step(), +E_TUTORIALSTEP::GOOD_JOB_2);
 }
 
@@ -222,7 +225,11 @@ TEST_F(OnboardingTest, TheCrateStepWithNoCrateOnTheBoardGivesItAgain) {
     DragOn("Garage/Canvas/Board/Space1", "Garage/Canvas/Board/Space0");
     RunGame(1);
     EXPECT_EQ(board()->Spaces()[0]->Level(), 2);
-    EXPECT_EQ(step(), +E_TUTORIALSTEP::GOOD_JOB_2) << "the reveal that is not there counts as closed";
+    ASSERT_EQ(step(), +E_TUTORIALSTEP::NEW_2) << "the new car's reveal is up";
+    RunGame(TutorialManager::FOCUS_HIDE_SECONDS); // the circle opens and its layer goes
+    TapOn(REVEAL_CLOSE);
+    RunGame(0.5);
+    EXPECT_EQ(step(), +E_TUTORIALSTEP::GOOD_JOB_2) << "closing the reveal goes on";
 }
 
 TEST_F(OnboardingTest, AKillInsideTheSpeedBoostMenuGoesOnWithoutItsButtons) {
@@ -278,10 +285,12 @@ TEST_F(OnboardingTest, NothingPopsUpDuringATalkAndCratesOpenByThemselvesFromTheF
     tutorial()->SetStep(E_TUTORIALSTEP::RACE_MENU_DETAILS, false);
     EXPECT_FALSE(TutorialManager::AllowAutoCrateOpens());
     tutorial()->SetStep(E_TUTORIALSTEP::NEW_4, false);
+    EXPECT_FALSE(TutorialManager::AllowAutoCrateOpens()) << "not while the focus circle is shown";
+    RunGame(TutorialManager::FOCUS_HIDE_SECONDS + 0.1);
     EXPECT_TRUE(TutorialManager::AllowAutoCrateOpens());
     // The talk panel of the earlier step is still up until a step takes it down; at a free step with
     // nothing showing the gate opens.
-    guidance::CharacterOverlayController::PopOutCharacter();
+    guidance::CharacterOverlayController::Instance()->PopOutCharacter();
     EXPECT_TRUE(TutorialManager::AllowInterruptions(false));
     EXPECT_TRUE(TutorialManager::ShouldShowOfflineEarnings());
     TutorialManager::AcceptedOfflineEarnings();
@@ -340,32 +349,22 @@ TEST_F(OnboardingTest, TheHintGapGrowsWithTheHighestCar) {
 }
 
 TEST_F(OnboardingTest, AnIdleHintComesAfterEightSecondsStaysAndATouchTakesItDown) {
-    int merges = 0;
-    engine::HookOverride<bool()> merge(guidance::BoardGuidance::suggestMerge, [&] {
-        ++merges;
-        guidance::CharacterOverlayController::PointBetweenWorldPoints({0, 0, 0}, {1, 0, 0}, true, false);
-        return true;
-    });
-    bool pointing = false;
-    engine::HookOverride<void(engine::Vector3, engine::Vector3, bool, bool)> hand(
-        guidance::CharacterOverlayController::pointBetweenWorldPoints,
-        [&](engine::Vector3, engine::Vector3, bool, bool) { pointing = true; });
-    engine::HookOverride<void()> stop(guidance::CharacterOverlayController::stopPointing,
-                                      [&] { pointing = false; });
-    engine::HookOverride<bool()> shown(guidance::CharacterOverlayController::isPointing,
-                                       [&] { return pointing; });
     store.SetInt("tutorial_step", 58);
+    store.SetString("mergeAreaState", Board({{0, 0}, {0, 0}, {-1, 0}, {-1, 0}}));
     StartGarage();
-    EXPECT_EQ(merges, 0);
+    const guidance::CharacterOverlayController* overlay = guidance::CharacterOverlayController::Instance();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_FALSE(tutorial()->suggestingAction());
     RunGame(TutorialManager::FIRST_SUGGESTION_SECONDS + 0.5);
-    ASSERT_EQ(merges, 1);
-    EXPECT_TRUE(tutorial()->suggestingAction());
+    EXPECT_TRUE(tutorial()->suggestingAction()) << "the two cars of level 0 are shown to merge";
+    EXPECT_TRUE(overlay->IsPointing());
     RunGame(30);
-    EXPECT_EQ(merges, 1) << "a showing hint is not replaced";
+    EXPECT_TRUE(tutorial()->suggestingAction()) << "a showing hint stays";
     TapOn("Garage/Canvas/Board/Space3");
     EXPECT_FALSE(tutorial()->suggestingAction());
+    EXPECT_FALSE(overlay->IsPointing());
     RunGame(2.5);
-    EXPECT_EQ(merges, 2) << "the next hint comes one gap after the touch";
+    EXPECT_TRUE(tutorial()->suggestingAction()) << "the next hint comes one gap after the touch";
 }
 
 TEST_F(OnboardingTest, ABeatenBossIntroducesTheNextTrackOnceTheOnboardingIsDone) {
@@ -378,8 +377,8 @@ TEST_F(OnboardingTest, ABeatenBossIntroducesTheNextTrackOnceTheOnboardingIsDone)
     ZeltPlayerPrefs::SetInt(keys::BEAT_BOSS_RACE, 1);
     tutorial()->SetStep(E_TUTORIALSTEP::POST_ONBOARDING_0, false);
     ASSERT_TRUE(tutorial()->currentTalk());
-    EXPECT_EQ(engine::FindWidget("Garage/Tutorial/Talk/Name")->GetComponent<engine::Text>()->text(),
-              "玛丽娜");
+    EXPECT_EQ(engine::FindWidget("Garage/Guidance/Boss/Box/Name")->GetComponent<engine::Text>()->text(),
+              "氮气妮尔");
     EXPECT_EQ(board()->interactionMask(), 0) << "a talk locks the board until its last message";
     TapTalk();
     TapTalk();
@@ -411,10 +410,11 @@ TEST_F(OnboardingTest, TheNannyShowsATalkAgainAfterTheTalkPanelWasTakenDown) {
     store.SetString("mergeAreaState", Board({{1, 0}, {-1, 0}, {-1, 0}, {-1, 0}}));
     StartGarage();
     ASSERT_EQ(step(), 9);
-    guidance::CharacterOverlayController::PopOutCharacter();
-    EXPECT_FALSE(guidance::CharacterOverlayController::IsCharacterActive());
+    guidance::CharacterOverlayController* overlay = guidance::CharacterOverlayController::Instance();
+    overlay->PopOutCharacter();
+    EXPECT_FALSE(overlay->IsCharacterActive());
     RunGame(TutorialManager::nannyLoopPeriod + 0.1);
-    EXPECT_TRUE(guidance::CharacterOverlayController::IsCharacterActive());
+    EXPECT_TRUE(overlay->IsCharacterActive());
     EXPECT_EQ(step(), 9);
 }
 
