@@ -98,7 +98,9 @@ BENCHMARK(BM_FactoryCreateAndReturn);
 #include "engine/core/Input.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/PlatformMode.h"
+#include "game/garage/CarScrollStore.h"
 #include "game/garage/MergeArea.h"
+#include "game/garage/SnappingScrollView.h"
 #include "game/guidance/CharacterOverlayController.h"
 #include "game/guidance/TutorialFocus.h"
 #include "game/menus/CurrencyBar.h"
@@ -180,6 +182,29 @@ void BM_GarageFrameWithGuidance(benchmark::State& state) {
     state.counters["focus"] = focus->IsActive() ? 1 : 0;
 }
 BENCHMARK(BM_GarageFrameWithGuidance);
+
+// The car shop over that garage: one frame while the carousel glides (range 0, the cards re-scale and
+// the centred card changes), and one redraw of all fifty cards with their price rules (range 1).
+void BM_GarageFrameShop(benchmark::State& state) {
+    FullGarage garage;
+    pitlane::garage::CarScrollStore* shop = pitlane::garage::CarScrollStore::Instance();
+    const bool redraw = state.range(0) == 1;
+    float target = 0;
+    for (auto _ : state) {
+        if (redraw) {
+            shop->Redraw();
+            continue;
+        }
+        if (!shop->snapper->snapping) {
+            target = target > 0.5f ? 0.1f : 0.9f;
+            shop->scrollRect->SetHorizontalNormalizedPosition(target);
+            shop->scrollRect->SetVelocity(pitlane::engine::Vector2(20, 0));
+        }
+        garage.runtime->Step();
+    }
+    state.counters["cards"] = static_cast<double>(shop->scrollEntries.size());
+}
+BENCHMARK(BM_GarageFrameShop)->Arg(0)->Arg(1);
 
 // A save of the full board: its JSON text, the store's set and the onboarding report.
 void BM_SaveFullBoard(benchmark::State& state) {

@@ -83,7 +83,7 @@ class TutorialManager : public game::Singleton<TutorialManager> {
     static inline engine::Hook<bool()> blockMergeInteractions{[] { return false; }};
     // Crates open by themselves after their timer.
     static inline engine::Hook<bool()> allowAutoCrateOpens{[] { return true; }};
-    // The car shop refuses a purchase.
+    // The shop's buy button is ignored (a step that wants the player elsewhere).
     static inline engine::Hook<bool()> blockCarPurchases{[] { return false; }};
     // The garage may show the offline-earnings popup.
     static inline engine::Hook<bool()> shouldShowOfflineEarnings{[] { return true; }};

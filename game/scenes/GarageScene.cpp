@@ -43,6 +43,7 @@
 #include "game/garage/TrackCursor.h"
 #include "game/garage/TrashCan.h"
 #include "game/menus/CurrencyBar.h"
+#include "game/scenes/CarShopWidgets.h"
 #include "game/scenes/ExperienceWidgets.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/GarageMenus.h"
@@ -586,6 +587,7 @@ void BuildGarageScene(const Scene&) {
     auto* mergeArea = board->gameObject()->AddComponent<garage::MergeArea>();
     mergeArea->cursor = cursor;
 
+    BuildCarShop(canvasRoot);
     BuildGarageMenus(root->transform(), canvasRoot,
                      trackArea->gameObject()->GetComponent<garage::RaceArea>()->challengeBtn.Get());
     BuildOnboarding(root->transform());

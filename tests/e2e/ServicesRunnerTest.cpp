@@ -60,7 +60,11 @@ TEST(ServicesRunnerTest, AScriptedSessionLeavesItsEventsInOrderAndItsLevelAtTheS
     const auto dump = nlohmann::json::parse(dumpFile, nullptr, false);
     ASSERT_FALSE(dump.is_discarded());
     EXPECT_EQ(dump["platform"], "phone");
-    EXPECT_EQ(dump["sdk"]["calls"], (nlohmann::json{"login()", "startLevel(1)"}));
+    // Besides the shop's questions whether a video is ready, as it redraws.
+    nlohmann::json calls = nlohmann::json::array();
+    for (const auto& call : dump["sdk"]["calls"])
+        if (call != "getVideoFlag()") calls.push_back(call);
+    EXPECT_EQ(calls, (nlohmann::json{"login()", "startLevel(1)"}));
     EXPECT_EQ(dump["prefs"]["highestMergeUnlock"], 1);
 }
 

@@ -155,7 +155,6 @@ class Recorder : public engine::Component {
             Add(fmt::format("xp {} {}", amount, doNotLevelUp ? "held" : "free"));
             return false;
         });
-        garage::CarScrollStore::redraw.Set(this, [this](bool) { Add("shop redraw"); });
         garage::MergeCarScene::show().Set(this, [this](int level) { Add(fmt::format("reveal {}", level)); });
         menus::InfoAnimController::showInfo.Set(this,
                                                 [this](const std::string& text) { Add("toast " + text); });
@@ -257,6 +256,11 @@ class BoardFixture : public GameFixture {
         // The board alone: the scene's onboarding is taken out and the recorder answers its gates.
         if (auto* tutorial = guidance::TutorialManager::Instance()) engine::Destroy(tutorial->gameObject());
         recorder->RegisterGates();
+        // In place of the scene's shop, which registered at its creation: noted, then passed on.
+        garage::CarScrollStore::redraw.Set(recorder, [this](bool) {
+            timeline.Add("shop redraw");
+            if (garage::CarScrollStore* shop = garage::CarScrollStore::Instance()) shop->Redraw();
+        });
         board = MergeArea::Instance();
         ASSERT_NE(board, nullptr);
     }

@@ -33,6 +33,11 @@ class NewCarRevealTest : public BoardFixture {
         // The garage's own reveal answers, not the fixture's recorder.
         MergeCarScene::show().Clear();
         recorder->hidReveal = [this] { ++hidReports; };
+    }
+    // The garage, with the shop's scroll noted in place of the scene's shop (which registers as it is
+    // created).
+    void StartGarage() {
+        BoardFixture::StartGarage();
         garage::CarScrollStore::snapToSuggestedBuy.Set(recorder, [this](bool instant) {
             snaps.push_back(instant);
             return true;

@@ -178,8 +178,8 @@ TEST_F(OnboardingTest, EachStepsGateHoldsAfterItsEntry) {
         const guidance::StepGate& g = table.rows[static_cast<size_t>(s)].gate;
         EXPECT_EQ(board()->interactionMask(), g.board) << "step " << s;
         EXPECT_EQ(board()->allowActionInteractions(), g.track) << "step " << s;
-        // Without a car shop the purchase step lets crates bring its cars.
-        const bool drops = g.drops == guidance::StepGate::Drops::ON || !g.dropsWithoutButton.empty();
+        // The car shop is there, so its purchase steps bring no crates.
+        const bool drops = g.drops == guidance::StepGate::Drops::ON;
         EXPECT_EQ(TutorialManager::AllowDrops(), drops) << "step " << s;
         EXPECT_EQ(store.GetInt("tutorial_step"), s);
     }
