@@ -6,6 +6,7 @@
 #include "engine/store/SqlitePrefsStore.h"
 #include "engine/ui/Text.h"
 #include "game/core/GamePaths.h"
+#include "game/core/StoredKeys.h"
 #include "game/core/ZeltPlayerPrefs.h"
 #include "game/garage/CarTemplates.h"
 #include "game/race/RaceController.h"
@@ -14,6 +15,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -179,7 +181,79 @@ std::optional<RaceLaunch> ParseRaceLaunch(const std::string& text, std::string& 
     return launch;
 }
 
+std::optional<StoredSetting> ParseStoredSetting(const std::string& text, std::string& error) {
+    const size_t eq = text.find('=');
+    if (eq == std::string::npos || eq == 0) {
+        error = fmt::format("--set: expected KEY=VALUE, e.g. numGems=100, not '{}'", text);
+        return std::nullopt;
+    }
+    StoredSetting setting;
+    setting.key = text.substr(0, eq);
+    const std::string value = text.substr(eq + 1);
+    const game::StoredKey* key = game::FindStoredKey(setting.key);
+    if (!key || (key->IsPattern() && setting.key.find('{') != std::string::npos)) {
+        error = fmt::format("--set: '{}' is not a stored key of the game", setting.key);
+        return std::nullopt;
+    }
+    auto whole = [&](int& out) {
+        size_t used = 0;
+        try {
+            out = std::stoi(value, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        return !value.empty() && used == value.size();
+    };
+    switch (key->type) {
+    case game::StoredType::INT:
+    case game::StoredType::BOOL:
+        setting.asInt = true;
+        if (!whole(setting.intValue) ||
+            (key->type == game::StoredType::BOOL && setting.intValue != 0 && setting.intValue != 1)) {
+            error = fmt::format("--set: {} takes a whole number{}, not '{}'", setting.key,
+                                key->type == game::StoredType::BOOL ? " (1 or 0)" : "", value);
+            return std::nullopt;
+        }
+        break;
+    case game::StoredType::DOUBLE_TEXT: {
+        size_t used = 0;
+        double number = 0;
+        try {
+            number = std::stod(value, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (value.empty() || used != value.size() || !std::isfinite(number)) {
+            error = fmt::format("--set: {} takes a finite number, not '{}'", setting.key, value);
+            return std::nullopt;
+        }
+        setting.textValue = game::ZeltPlayerPrefs::DoubleToText(number);
+        break;
+    }
+    case game::StoredType::DATE_TEXT: {
+        engine::DateTime parsed;
+        if (!engine::DateTime::TryParseStored(value, parsed)) {
+            error = fmt::format("--set: {} takes a date-time \"MM/dd/yyyy HH:mm:ss\", not '{}'", setting.key,
+                                value);
+            return std::nullopt;
+        }
+        setting.textValue = value;
+        break;
+    }
+    default:
+        setting.textValue = value;
+        break;
+    }
+    return setting;
+}
+
 void Host::Boot() {
+    for (const StoredSetting& s : _options.storedSettings) {
+        if (s.asInt)
+            _store->SetInt(s.key, s.intValue);
+        else
+            _store->SetString(s.key, s.textValue);
+    }
     game::RegisterGameScenes();
     if (_options.race) {
         // A free race without reward icons, set up as the garage sets one up, opened after start-up.

@@ -36,6 +36,18 @@ struct RaceLaunch {
 // Reads the option's text; none (with the reason in error) when it is malformed or out of range.
 std::optional<RaceLaunch> ParseRaceLaunch(const std::string& text, std::string& error);
 
+// The developer option --set KEY=VALUE: a stored setting written before start-up, so a run can begin
+// from a given state (gems to spend, a reached step). KEY is a key of the game's table of stored keys
+// (a pattern key with its parts filled in); VALUE is checked against the key's stored type.
+struct StoredSetting {
+    std::string key;
+    bool asInt = false; // stored as an int (INT, BOOL), else as text
+    int intValue = 0;
+    std::string textValue;
+};
+// Reads the option's text; none (with the reason in error) when it is malformed or does not fit the key.
+std::optional<StoredSetting> ParseStoredSetting(const std::string& text, std::string& error);
+
 struct HostOptions {
     std::filesystem::path dataDir; // empty: the default user data folder
     bool memoryStore = false;      // keep settings in memory only (tests)
@@ -47,6 +59,7 @@ struct HostOptions {
     // The stand-in publisher SDK (platform phone): whether it has videos to show.
     bool videosReady = true;
     std::optional<RaceLaunch> race;
+    std::vector<StoredSetting> storedSettings; // written to the store before start-up
 };
 
 class Host {

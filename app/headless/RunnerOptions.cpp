@@ -1,5 +1,7 @@
 #include "app/headless/RunnerOptions.h"
 
+#include "app/common/Host.h"
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cmath>
@@ -54,8 +56,20 @@ RunnerOptionsResult ParseRunnerOptions(const std::vector<std::string>& args) {
     cli.add_option("--seed", o.seed, "seed of the random streams");
     cli.add_option("--dump", o.dump, "write the final state as JSON to this file")->check(NON_EMPTY);
     cli.add_flag("--quiet", o.quiet, "drop informational log lines");
-    cli.add_option("--race", o.race,
-                   "open a free race after start-up: PLAYER_LEVEL,OPPONENT_LEVEL[,SCENE] (scene 2, or 4 to 9)");
+    cli.add_option(
+        "--race", o.race,
+        "open a free race after start-up: PLAYER_LEVEL,OPPONENT_LEVEL[,SCENE] (scene 2, or 4 to 9)");
+
+    cli.add_option(
+           "--set", o.storedSettings,
+           "start from a stored setting: KEY=VALUE with a key of the game (repeatable), e.g. numGems=100")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                std::string error;
+                if (ParseStoredSetting(text, error)) return {};
+                return error.rfind("--set: ", 0) == 0 ? error.substr(7) : error;
+            },
+            "KEY=VALUE"));
 
     std::vector<std::string> reversed(args.rbegin(), args.rend()); // CLI11 takes them last first
     RunnerOptionsResult result;

@@ -23,6 +23,8 @@ struct RunnerOptions {
     std::string dump;
     bool quiet = false;
     std::string race; // --race PLAYER_LEVEL,OPPONENT_LEVEL[,SCENE], checked by app::ParseRaceLaunch
+    std::vector<std::string>
+        storedSettings; // --set KEY=VALUE (repeatable), checked by app::ParseStoredSetting
 
     // Game seconds a run may last (a week of play) and how far the device clock may jump (a century).
     static constexpr double MAX_SECONDS = 7 * 24 * 3600.0;

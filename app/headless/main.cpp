@@ -61,6 +61,10 @@ int main(int argc, char** argv) {
     options.seed = run.seed;
     options.videosReady = run.videosReady;
     options.race = raceLaunch;
+    for (const std::string& text : run.storedSettings) {
+        std::string error;
+        if (auto setting = app::ParseStoredSetting(text, error)) options.storedSettings.push_back(*setting);
+    }
 
     InstallQuitSignals();
     app::Host host(options);

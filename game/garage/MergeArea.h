@@ -7,8 +7,9 @@
 // One class in files by concern: MergeArea.cpp (lifecycle, start-up timeline, music, dumps),
 // MergeAreaBoard.cpp (layouts, board queries, onboarding actions), MergeAreaHints.cpp (focus, pointing
 // and idle hints), MergeAreaTouch.cpp (press, drag, the drop targets, cursor and highlights),
-// MergeAreaSave.cpp (save, restore, owed cars, crates) and
-// MergeAreaFormats.cpp (the stored formats and the queue as pure functions, no runtime needed).
+// MergeAreaSave.cpp (save, restore, owed cars, crates), MergeAreaOffline.cpp (when the offline
+// earnings are checked) and MergeAreaFormats.cpp (the stored formats and the queue as pure functions,
+// no runtime needed).
 //
 // Start-up, in engine seconds after the board starts: the stored board size is switched to at once,
 // the saved board is restored ten frames later, the music starts 2 s after that, and 3 s after that and
@@ -17,6 +18,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Seams.h"
+#include "engine/platform/DateTime.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -145,6 +147,10 @@ class MergeArea : public game::Singleton<MergeArea> {
     MergeableObjectQueue::QueuedObject qObj;
     Serializer serializer;
     float lastOfflineEarningsHandle = -1;
+    // Seconds after a resume or a regained focus before the offline check runs.
+    static constexpr float OFFLINE_CHECK_DELAY = 0.5f;
+    // Checks closer together than this (on the real clock) are one check.
+    static constexpr double OFFLINE_CHECK_MIN_SECONDS = 1.0;
 
     // ---- board (layouts and queries) ----
     // Stores the board size for the next switch.
@@ -228,8 +234,14 @@ class MergeArea : public game::Singleton<MergeArea> {
     // Places the oldest owed car in the first empty space and saves.
     void ServiceQueue();
     void SpawnRandomMergeableObject();
-    // The offline-earnings check of each garage visit; the offline earnings fill it in.
+    // The offline-earnings check: the time since "lastEarnTime" (at most three hours) goes to the earning
+    // track, which credits or offers its coins. Runs after the restore and 0.5 s after a resume or a
+    // regained focus; a resume and a focus that come together run it once, and an absence is never
+    // skipped, however soon after the last check the game went away.
     void HandleOfflineEarnings();
+    engine::Routine HandleOfflineEarnings_Delayed();
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationFocus(bool focused) override;
 
     // The dump section "board": spaces, owed cars, the track's lent cars.
     static nlohmann::ordered_json DumpBoard();
@@ -263,6 +275,10 @@ class MergeArea : public game::Singleton<MergeArea> {
     int _interactionMask = -1;
     bool _allowActionInteractions = true;
     bool _stateLoaded = false;
+    // A delayed offline check is waiting (it merges the resume and the focus that arrive together).
+    bool _offlineCheckPending = false;
+    // The real (cheat-resistant) time of the last handling, which runs on while the game is away.
+    std::optional<engine::DateTime> _lastOfflineHandleClock;
 };
 
 } // namespace pitlane::garage

@@ -114,11 +114,6 @@ void MergeArea::RestoreEntries(std::vector<MergeSpace::State> entries) {
     }
 }
 
-void MergeArea::HandleOfflineEarnings() {
-    // The offline earnings (their gates, the amount since "lastEarnTime" and the popup) are built on this
-    // call; until then the board credits nothing here.
-}
-
 // ---- owed cars and crates ----
 
 void MergeArea::MergeableObjectQueue::PushObject(int level, E_MERGESPACECRATESTATE state) {

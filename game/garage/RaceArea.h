@@ -100,6 +100,16 @@ class RaceArea : public ActionArea {
     double CurrentEarningsMultiplier() const;
     // What the lent cars would earn offline in that many minutes on the current track.
     double GetForecastOfflineEarnings(int minutes) const;
+
+    // ---- offline earnings (RaceAreaOffline.cpp) ----
+    // Seconds above which an absence is offered in the popup rather than credited silently.
+    static constexpr double OFFLINE_PROMPT_SECONDS = 120;
+    // The lent cars' coins for an absence: credited silently (doubled after a race), or offered in the
+    // garage HUD's popup together with what an earlier popup left unpaid.
+    void ProcessOfflineEarnings(double duration) override;
+    // Pays the waiting amount times the multiplier: credited first, then the cache cleared and saved,
+    // then the icons fly (a kill at any point neither loses nor repeats the payment).
+    void AcceptOfflineEarnings(double multiplier) override;
     // Reloads the capacity, takes back cars beyond it and redraws the slot icons.
     void RefreshActiveCarsCapacity();
     void RecalculateEarningsPerSecond();

@@ -17,8 +17,16 @@
 #include "engine/ui/Text.h"
 #include "game/core/Singleton.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace pitlane::menus {
+struct SpecialOffer;
+// The offer popup shown or closed without a presenter (defined with the popup).
+void ShowSpecialOfferPopup(const std::shared_ptr<SpecialOffer>& offer);
+void CloseSpecialOfferPopup(const SpecialOffer* offer);
+} // namespace pitlane::menus
 
 namespace pitlane::guidance {
 
@@ -70,6 +78,18 @@ class CharacterOverlayController : public game::Singleton<CharacterOverlayContro
     // The overlay answers it while it exists: the board takes no touch while an offer is up.
     static inline engine::Hook<bool()> specialOfferUp{[] { return false; }};
     static bool IsSpecialOfferUp() { return specialOfferUp(); }
+
+    // ---- special offers: the presenter pops in, then the popup; closing does the reverse. Until the
+    // overlay answers, the popup opens and closes by itself ----
+    static inline engine::Hook<void(const std::shared_ptr<menus::SpecialOffer>& offer)> openSpecialOffer{
+        [](const std::shared_ptr<menus::SpecialOffer>& offer) { menus::ShowSpecialOfferPopup(offer); }};
+    // offer null: whatever is shown; otherwise only when that offer is the one shown.
+    static inline engine::Hook<void(const menus::SpecialOffer* offer)> closeSpecialOffer{
+        [](const menus::SpecialOffer* offer) { menus::CloseSpecialOfferPopup(offer); }};
+    static void OpenSpecialOffer(const std::shared_ptr<menus::SpecialOffer>& offer) {
+        openSpecialOffer(offer);
+    }
+    static void CloseSpecialOffer(const menus::SpecialOffer* offer = nullptr) { closeSpecialOffer(offer); }
 
     const char* TypeName() const override { return "CharacterOverlayController"; }
     // "pointing", "mascot", "boss", "bubble" and the hand's target.

@@ -72,23 +72,20 @@ void TutorialManager::BeatBossRace() {
     _beatBossRace = true;
 }
 
-void TutorialManager::DoOfflineEarnings() {
-    TutorialManager* t = Instance();
-    if (!t || t->_currentStep == Step::___OFFLINE_EARNINGS) return;
+void TutorialManager::OnOfflineEarningsShown() {
+    if (_currentStep == Step::___OFFLINE_EARNINGS) return;
     Util::Log("DO OFFLINE EARNINGS");
-    t->_postOfflineEarningsStep = t->_currentStep;
-    t->SetStep(Step::___OFFLINE_EARNINGS, false);
+    _postOfflineEarningsStep = _currentStep;
+    SetStep(Step::___OFFLINE_EARNINGS, false);
 }
 
-void TutorialManager::AcceptedOfflineEarnings() {
-    TutorialManager* t = Instance();
-    if (!t) return;
-    if (t->_currentStep == Step::___OFFLINE_EARNINGS && t->_postOfflineEarningsStep != Step::NONE) {
-        const Step parked = t->_postOfflineEarningsStep;
-        t->_postOfflineEarningsStep = Step::NONE;
-        t->SetStep(parked, false);
+void TutorialManager::OnOfflineEarningsAccepted() {
+    if (_currentStep == Step::___OFFLINE_EARNINGS && _postOfflineEarningsStep != Step::NONE) {
+        const Step parked = _postOfflineEarningsStep;
+        _postOfflineEarningsStep = Step::NONE;
+        SetStep(parked, false);
     }
-    t->lastAcceptedEarnings = Now();
+    lastAcceptedEarnings = Now();
 }
 
 void TutorialManager::ListenToRaces() {
@@ -124,6 +121,7 @@ void TutorialManager::Awake() {
     pointerDown.Set(this, [this](engine::PointerEventData& data) { PressNearestButton(data.position); });
     hidMergeCarScene.Set(this, [this] { OnRevealHidden(); });
     pressedCharacterButton.Set(this, [this] { AnswerCharacterButton(); });
+    runsOfferClock.Set(this, [this] { return +_currentStep >= +Step::NEW_4; });
     blockMergeInteractions.Set(this, [] { return MenusOpen(); });
     allowAutoCrateOpens.Set(this, [this] {
         return !_suggestingAction && +_currentStep >= +Step::NEW_4 && !FocusShown() && !MenusOpen();

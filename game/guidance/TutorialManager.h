@@ -85,19 +85,29 @@ class TutorialManager : public game::Singleton<TutorialManager> {
     static inline engine::Hook<bool()> allowAutoCrateOpens{[] { return true; }};
     // The shop's buy button is ignored (a step that wants the player elsewhere).
     static inline engine::Hook<bool()> blockCarPurchases{[] { return false; }};
-    // The garage may show the offline-earnings popup.
-    static inline engine::Hook<bool()> shouldShowOfflineEarnings{[] { return true; }};
     // Something may pop up on the game's own initiative (offerWall: the offer wall asks).
-    static inline engine::Hook<bool(bool)> allowInterruptions{[](bool) { return true; }};
+    static inline engine::Hook<bool(bool offerWall)> allowInterruptions{[](bool) { return true; }};
+    // The onboarding runs the offer clock (from its step 32 on). Until it does, the offer manager keeps
+    // a plain clock of its own that asks for an offer every 2 to 5 s.
+    static inline engine::Hook<bool()> runsOfferClock{[] { return false; }};
 
     static bool AllowDrops() { return allowDrops(); }
+    static bool RunsOfferClock() { return runsOfferClock(); }
     static bool BlockMergeInteractions() { return blockMergeInteractions(); }
     static bool AllowAutoCrateOpens() { return allowAutoCrateOpens(); }
     static bool BlockCarPurchases() { return blockCarPurchases(); }
-    static bool ShouldShowOfflineEarnings() { return shouldShowOfflineEarnings(); }
     static bool AllowInterruptions(bool offerWall) { return allowInterruptions(offerWall); }
     // Boss races may be raced (the race board's hook, answered here).
     static bool CanRaceBosses();
+
+    // ---- offline earnings: the popup may show (the steps hold it back right after an acceptance), and
+    // the popup tells when it opens and when it was accepted ----
+    static inline engine::Hook<bool()> shouldShowOfflineEarnings{[] { return true; }};
+    static inline engine::Signal<> offlineEarningsShown;
+    static inline engine::Signal<> offlineEarningsAccepted;
+    static bool ShouldShowOfflineEarnings() { return shouldShowOfflineEarnings(); }
+    static void DoOfflineEarnings() { offlineEarningsShown.Emit(); }
+    static void AcceptedOfflineEarnings() { offlineEarningsAccepted.Emit(); }
 
     // ---- reports: what the board tells whoever listens (the steps subscribe to the ones they need) ----
     // The board's spaces in board order, after every save.
@@ -141,8 +151,6 @@ class TutorialManager : public game::Singleton<TutorialManager> {
     static void Draw();
     static void GetVIPReward();
     static void BeatBossRace();
-    static void DoOfflineEarnings();
-    static void AcceptedOfflineEarnings();
     // The race set-up: whether the next race completes the race tutorial.
     static void SetRaceTutorialCompletionIntent(bool intent);
     // A race the player won: a stored RACE_INFO_1 becomes GET_REWARD_1.
@@ -213,15 +221,20 @@ class TutorialManager : public game::Singleton<TutorialManager> {
     // The script; the game's table unless a test gives its own.
     const StepTable* table = nullptr;
 
-    // ---- what the onboarding asks of parts still to come (they answer when they exist) ----
-    // The special offers make a new offer now (true when they did).
-    static inline engine::Hook<bool()> tryMakeOffer{[] { return false; }};
+    // ---- what the onboarding asks of other parts ----
+    // The special offers make a new offer now (true when they did); by default the offer manager's
+    // attempt (none without one).
+    static bool MakeOffer();
+    static inline engine::Hook<bool()> tryMakeOffer{[] { return MakeOffer(); }};
     // A mission prize waits (an idle hint points at the missions button).
     static inline engine::Hook<bool()> missionsShouldSuggest{[] { return false; }};
 
   private:
     // A submenu or one of the currency bar's menus is up.
     static bool MenusOpen();
+    // The offline-earnings popup opened (the machine parks its step) and was accepted.
+    void OnOfflineEarningsShown();
+    void OnOfflineEarningsAccepted();
     // The focus circle's layer is up.
     static bool FocusShown();
     bool Interruptible(bool offerWall) const;

@@ -10,6 +10,7 @@
 #include "game/guidance/TutorialFocus.h"
 #include "game/guidance/TutorialManager.h"
 #include "game/menus/CurrencyUI.h"
+#include "game/menus/SpecialOfferManager.h"
 #include "game/menus/Submenus.h"
 #include "game/menus/XPManager.h"
 #include "game/services/AdController.h"
@@ -160,6 +161,11 @@ engine::GameObject* TutorialManager::FindButtonObject(const std::string& name) c
 engine::Button* TutorialManager::FindButton(const std::string& name) const {
     engine::GameObject* go = FindButtonObject(name);
     return go ? go->GetComponent<engine::Button>() : nullptr;
+}
+
+bool TutorialManager::MakeOffer() {
+    menus::SpecialOfferManager* offers = menus::SpecialOfferManager::Instance();
+    return offers && offers->TryShowOffer();
 }
 
 bool TutorialManager::FocusShown() {

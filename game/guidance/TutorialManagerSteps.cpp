@@ -48,6 +48,8 @@ void TutorialManager::Subscribe() {
         if (space) ApplyRules("grab", space->Level());
     });
     droppedOnElement.Subscribe(this, [this](engine::GameObject* element) { OnDropped(element); });
+    offlineEarningsShown.Subscribe(this, [this] { OnOfflineEarningsShown(); });
+    offlineEarningsAccepted.Subscribe(this, [this] { OnOfflineEarningsAccepted(); });
     spaceRecalled.Subscribe(this, [this](garage::MergeSpace* space) {
         Util::LogFormat("召回步骤 {0}", +_currentStep);
         if (space) ApplyRules("recalled", space->Level());

@@ -69,6 +69,7 @@ struct CurrencyUI::FlyIn {
     CurrencyType type = CurrencyType::COMMON;
     FlyInStyle style;
     bool noEffects = false;
+    bool credited = false; // the amount was credited before the flight: the icons only show it
     int minShown = 5;
 
     Phase phase = Phase::WAITING;
@@ -153,6 +154,26 @@ void CurrencyUI::GiveRewardedUltraCurrency(double amount, int originIndx, float 
                                          angleMin, angleMax, velocityMultiplier, earnedParticles, false});
 }
 
+void CurrencyUI::ShowCreditedCoins(double amount, const FlyInStyle& style) {
+    if (!FiniteGrant(amount, "coin")) return;
+    CurrencyUI* ui = Instance();
+    if (!ui || !ui->Usable()) return;
+    if (style.earnedParticles)
+        if (engine::ParticleSystem* particles = ui->earnedCoinParticles.Get()) particles->Play();
+    game::SoundManager::PlaySound2D(game::GameSound::RewardCoins, 1);
+    ui->StartFlyIn(amount, CurrencyType::COMMON, style, false, true);
+}
+
+void CurrencyUI::ShowCreditedUltraCurrency(double amount, const FlyInStyle& style) {
+    if (!FiniteGrant(amount, "ultra-currency")) return;
+    CurrencyUI* ui = Instance();
+    if (!ui || !ui->Usable()) return;
+    game::SoundManager::PlaySound2D(game::GameSound::RewardUltra, 1);
+    if (style.earnedParticles)
+        if (engine::ParticleSystem* particles = ui->earnedUltraParticles.Get()) particles->Play();
+    ui->StartFlyIn(amount, CurrencyType::ULTRA, style, false, true);
+}
+
 CurrencyUI::FlyInPlan CurrencyUI::Plan(double amount, int maxCurrencyShown, int minShown) {
     FlyInPlan plan;
     const double shown = IconsToShow(amount, maxCurrencyShown, minShown);
@@ -193,8 +214,10 @@ void CurrencyUI::StartUltra(double amount, const FlyInStyle& style) {
     StartFlyIn(amount, CurrencyType::ULTRA, style, false);
 }
 
-void CurrencyUI::StartFlyIn(double amount, CurrencyType type, const FlyInStyle& style, bool noEffects) {
+void CurrencyUI::StartFlyIn(double amount, CurrencyType type, const FlyInStyle& style, bool noEffects,
+                            bool credited) {
     auto flyIn = std::make_shared<FlyIn>();
+    flyIn->credited = credited;
     flyIn->amount = amount;
     flyIn->type = type;
     flyIn->style = style;
@@ -219,7 +242,7 @@ engine::Routine CurrencyUI::GiveCurrency(std::shared_ptr<FlyIn> flyIn) {
     f.giveAmnt = engine::RoundMoney(f.amount / f.currencyShown);
 
     if (f.noEffects) {
-        Credit(f.type, f.amount);
+        Pay(f, f.amount);
         f.currencyGiven = f.amount;
     } else {
         const double cover = std::max(f.amount, static_cast<double>(f.minShown));
@@ -234,7 +257,7 @@ engine::Routine CurrencyUI::GiveCurrency(std::shared_ptr<FlyIn> flyIn) {
     if (DingerOrigin* e = effects.Get()) e->StopAll(false);
     f.phase = FlyIn::Phase::LAUNCHED;
     // An overshoot of the shares is kept; a shortfall is made up now, before the icons land.
-    if (f.amount > f.currencyGiven) Credit(f.type, f.amount - f.currencyGiven);
+    if (f.amount > f.currencyGiven) Pay(f, f.amount - f.currencyGiven);
 }
 
 void CurrencyUI::LaunchIcon(const std::shared_ptr<FlyIn>& flyIn) {
@@ -249,7 +272,7 @@ void CurrencyUI::LaunchIcon(const std::shared_ptr<FlyIn>& flyIn) {
     if (!icon) {
         // Nothing to fly: the share is paid as if the icon had landed.
         if (copy) game::ObjectPoolManager::DestroyPooled(copy);
-        Credit(f.type, f.giveAmnt);
+        Pay(f, f.giveAmnt);
         return;
     }
     if (engine::Transform* parent = dingerParent.Get()) Reparent(copy->transform(), parent);
@@ -271,7 +294,11 @@ void CurrencyUI::Landed(const std::shared_ptr<FlyIn>& flyIn, std::uint64_t token
     // Not listed: its share was credited already (the fly-in was settled at a pause).
     if (it == flying.end()) return;
     flying.erase(it);
-    Credit(flyIn->type, flyIn->giveAmnt);
+    Pay(*flyIn, flyIn->giveAmnt);
+}
+
+void CurrencyUI::Pay(const FlyIn& flyIn, double amount) {
+    if (!flyIn.credited) Credit(flyIn.type, amount);
 }
 
 void CurrencyUI::Credit(CurrencyType type, double amount) {
@@ -289,6 +316,7 @@ void CurrencyUI::Credit(CurrencyType type, double amount) {
 }
 
 double CurrencyUI::Outstanding(const FlyIn& f) {
+    if (f.credited) return 0;
     const double inFlight = static_cast<double>(f.flying.size()) * f.giveAmnt;
     switch (f.phase) {
     case FlyIn::Phase::WAITING:
@@ -346,7 +374,7 @@ void CurrencyUI::SettleFinished() {
                               !icon->gameObject()->activeInHierarchy();
             if (lost) {
                 it = flying.erase(it);
-                Credit(flyIn->type, flyIn->giveAmnt);
+                Pay(*flyIn, flyIn->giveAmnt);
             } else {
                 ++it;
             }

@@ -154,6 +154,13 @@ class CurrencyUI : public game::Singleton<CurrencyUI> {
                                           float steeringSpeedMultiplier, float angleMin, float angleMax,
                                           float velocityMultiplier, bool earnedParticles);
 
+    // Icons for coins (or ultra currency) that were credited to the game controller already: the same
+    // burst, crediting nothing. For grants that must be in the books before the icons fly (a kill during
+    // the flight then loses nothing) or that must credit exactly their amount (a purchase, where the
+    // burst's five-icon minimum would pay more); with no bar nothing is shown.
+    static void ShowCreditedCoins(double amount, const FlyInStyle& style);
+    static void ShowCreditedUltraCurrency(double amount, const FlyInStyle& style);
+
     static FlyInPlan Plan(double amount, int maxCurrencyShown, int minCurrencyShown = 5);
 
     // Coin grants: a display that answers takes them in the bar's place (a stand-in in tests); by
@@ -209,7 +216,8 @@ class CurrencyUI : public game::Singleton<CurrencyUI> {
     void StartCoins(double amount, const FlyInStyle& style);
     void StartGems(double amount, const FlyInStyle& style);
     void StartUltra(double amount, const FlyInStyle& style);
-    void StartFlyIn(double amount, game::CurrencyType type, const FlyInStyle& style, bool noEffects);
+    void StartFlyIn(double amount, game::CurrencyType type, const FlyInStyle& style, bool noEffects,
+                    bool credited = false);
     engine::Routine GiveCurrency(std::shared_ptr<FlyIn> flyIn);
     void LaunchIcon(const std::shared_ptr<FlyIn>& flyIn);
     engine::Transform* OriginOf(int originIndx) const;
@@ -219,6 +227,8 @@ class CurrencyUI : public game::Singleton<CurrencyUI> {
     bool Usable() const;
 
     static void Credit(game::CurrencyType type, double amount);
+    // A fly-in's share: credited unless the fly-in only shows an amount credited before.
+    static void Pay(const FlyIn& flyIn, double amount);
     static void Landed(const std::shared_ptr<FlyIn>& flyIn, std::uint64_t flight);
     static double Outstanding(const FlyIn& flyIn);
 

@@ -2,7 +2,7 @@
 // The garage's full-screen menus as the submenu navigator switches them: every one answers
 // Open(bool opening), shows its panel and runs its opening work when true, hides the panel when
 // false (cheap and safe to repeat, since every menu change calls it on all of them). The menus that
-// later work fills in (boosts, leaderboard, prize wheel, check-in, store) are shells over this base for
+// later work fills in (boosts, leaderboard, prize wheel, check-in) are shells over this base for
 // now; the exit menu and the menu-slide relay are complete. The new-car reveal's NewCarMenu lives with
 // the reveal (game/garage/MergeCarScene.h).
 
@@ -43,11 +43,6 @@ class ExitMenu : public SubmenuShell {
     const char* TypeName() const override { return "ExitMenu"; }
 };
 
-class BoostsMenu : public SubmenuShell {
-  public:
-    const char* TypeName() const override { return "BoostsMenu"; }
-};
-
 class LeaderboardMenu : public SubmenuShell {
   public:
     const char* TypeName() const override { return "LeaderboardMenu"; }
@@ -71,11 +66,6 @@ class CheckinPanel : public SubmenuShell {
 class FreeGemsPanel : public SubmenuShell {
   public:
     const char* TypeName() const override { return "FreeGemsPanel"; }
-};
-
-class StoreMenu : public SubmenuShell {
-  public:
-    const char* TypeName() const override { return "StoreMenu"; }
 };
 
 // Relay of a sliding menu panel's animation events, and its button row shown 3 s after the panel.

@@ -13,14 +13,17 @@
 #include "game/menus/MissionsManager.h"
 #include "game/menus/ProfileMenu.h"
 #include "game/menus/SpeedBoostMenu.h"
+#include "game/menus/StoreMenu.h"
 #include "game/menus/Submenus.h"
 #include "game/race/AdRacePopup.h"
 #include "game/race/BossRacePopup.h"
 #include "game/race/RaceEvent.h"
 #include "game/race/RaceMenu.h"
 #include "game/race/RaceRewardPopup.h"
+#include "game/scenes/EconomyWidgets.h"
 #include "game/scenes/ExperienceWidgets.h"
 #include "game/scenes/NewCarWidgets.h"
+#include "game/scenes/OfferWidgets.h"
 #include "game/ui/UiKit.h"
 
 namespace pitlane::game {
@@ -323,10 +326,8 @@ void BuildGarageMenus(Transform* root, Transform* hud, GameObject* challenge) {
     race::RaceRewardsPopup* popup = BuildRewardsPopup(menusRoot);
     submenus->raceMenu = BuildRaceMenu(container, popup, submenus, challenge);
     submenus->leaderboardMenu = Shell<menus::LeaderboardMenu>("Leaderboard", container, "qz_883");
-    submenus->boostsMenu = Shell<menus::BoostsMenu>("Boosts", container, "qz_877");
     submenus->vipMenu = Shell<menus::PrizeWheelMenu>("PrizeWheel", container, "qz_880");
-    submenus->storeMenu = Shell<menus::StoreMenu>("Store", container, "qz_882");
-    submenus->speedBoostMenu = Shell<menus::SpeedBoostMenu>("SpeedBoost", container, "qz_913");
+    submenus->storeMenu = BuildStoreMenu(BuildSpecialOffers(root), hud);
     submenus->missionsMenu = Shell<menus::MissionsManager>("Missions", container, "qz_878");
     submenus->profileMenu = BuildProfileMenu(container);
     submenus->levelUpMenu = BuildLevelUpMenu(container);
@@ -334,6 +335,7 @@ void BuildGarageMenus(Transform* root, Transform* hud, GameObject* challenge) {
     submenus->checkin = Shell<menus::CheckinPanel>("CheckIn", container, "qz_881");
     submenus->watchads = Shell<menus::FreeGemsPanel>("FreeGems", container, "qz_914");
     submenus->exitMenu = BuildExitMenu(container);
+    BuildEconomyMenus(root, container, hud, submenus);
 
     RectTransform* x = Placed("XButton", container, Vector2(1, 1), Vector2(-80, -220), Vector2(110, 110));
     AddSprite(x, CLOSE_SPRITE, true);

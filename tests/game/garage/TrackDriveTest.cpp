@@ -195,7 +195,9 @@ TEST_F(TrackDriveTest, ALapPaysTheCarsEarningsTimesTheTrackMultiplierAndBoostsSt
     EXPECT_EQ(coins->origins[0], 0) << "lap coins rise from the finish line";
     EXPECT_EQ(coins->icons[0], 20);
 
-    menus::SpeedBoostMenu::SetBoostStates(true, false, true);
+    // Both boosts stored as running for a minute: the speed-boost menu's refresh picks them up.
+    prefs.SetString("boostTime", deviceClock.Now().AddSeconds(60).ToStoredText());
+    prefs.SetString("5xTime", deviceClock.Now().AddSeconds(60).ToStoredText());
     lapAfterTenSeconds();
     ASSERT_EQ(coins->paid.size(), 2u);
     EXPECT_DOUBLE_EQ(coins->paid[1], 10 * coins->paid[0]) << "speed boost x2 and 5x time x5";
