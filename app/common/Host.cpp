@@ -14,6 +14,7 @@
 #include "game/startup/CloudManager.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -456,6 +457,14 @@ void Host::Execute(const ScriptCommand& cmd) {
         Quit();
     } else if (cmd.verb == "dump") {
         if (!WriteDump(cmd.args[0])) fail("could not write " + cmd.args[0]);
+    } else if (cmd.verb == "set") {
+        const std::string& value = cmd.args[1];
+        int number = 0;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+        if (ec == std::errc() && end == value.data() + value.size())
+            _store->SetInt(cmd.args[0], number);
+        else
+            _store->SetString(cmd.args[0], value);
     }
 }
 

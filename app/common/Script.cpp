@@ -103,9 +103,9 @@ ParsedScript ParseScript(const std::string& text) {
             result.commands.push_back(std::move(cmd));
             continue;
         }
-        size_t want = kNoArgs.count(cmd.verb) ? 0 : cmd.verb == "drag" ? 2 : 1;
+        size_t want = kNoArgs.count(cmd.verb) ? 0 : cmd.verb == "drag" || cmd.verb == "set" ? 2 : 1;
         bool known = kNoArgs.count(cmd.verb) || cmd.verb == "tap" || cmd.verb == "drag" ||
-                     cmd.verb == "swipe" || cmd.verb == "key" || cmd.verb == "dump";
+                     cmd.verb == "swipe" || cmd.verb == "key" || cmd.verb == "dump" || cmd.verb == "set";
         if (!known) {
             fail("unknown command '" + cmd.verb + "'");
             continue;

@@ -2,7 +2,8 @@
 // Timed input scripts for the runner and the window: "at T command args", one per line, '#' comments.
 //   at 1.5 tap Garage/Canvas/Board/Space0   at 2 tap @540,960   at 3 drag PATH PATH
 //   at 4 swipe left|right                   at 5 key escape     at 6 pause|resume|focus|unfocus|quit
-//   at 7 dump FILE
+//   at 7 dump FILE                           at 0 set tutorial_step 58 (a stored setting: a whole number
+//   is stored as an int, anything else as text)
 //   at 8 expect SUBJECT OP VALUE           OP: == != < <= > >=; VALUE: the rest of the line ("..." kept as
 //   is)
 // The subject of an expect is a widget path (its text is compared), a stored key (its raw value), or a

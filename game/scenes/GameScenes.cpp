@@ -1,6 +1,7 @@
 #include "game/scenes/GameScenes.h"
 
 #include "engine/core/Runtime.h"
+#include "game/guidance/TutorialManager.h"
 
 #include <string>
 
@@ -14,6 +15,8 @@ void RegisterGameScenes() {
     for (int scene = SCENE_RACE_TRACK_FIRST; scene <= SCENE_RACE_TRACK_LAST; ++scene)
         engine::SceneManager::Register(
             scene, "RaceTrack" + std::to_string(scene - SCENE_RACE_TRACK_FIRST + 1), BuildRaceScene);
+    // A race started straight from the command line still tells the onboarding how it went.
+    guidance::TutorialManager::ListenToRaces();
 }
 
 } // namespace pitlane::game

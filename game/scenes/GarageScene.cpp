@@ -47,6 +47,7 @@
 #include "game/scenes/ExperienceWidgets.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/GarageMenus.h"
+#include "game/scenes/OnboardingWidgets.h"
 #include "game/scenes/GuidanceWidgets.h"
 #include "game/scenes/Scenery.h"
 #include "game/track/RaceTrack.h"
@@ -589,6 +590,7 @@ void BuildGarageScene(const Scene&) {
     BuildCarShop(canvasRoot);
     BuildGarageMenus(root->transform(), canvasRoot,
                      trackArea->gameObject()->GetComponent<garage::RaceArea>()->challengeBtn.Get());
+    BuildOnboarding(root->transform());
     BuildGuidanceOverlay(root->transform());
 }
 

@@ -227,7 +227,8 @@ TEST(DesktopGarageTest, AfterACrateOpensAndACarIsLentTheGarageShowsItsArt) {
     fs::path dir = FreshDir("garage");
     {
         std::ofstream script(dir / "play.txt");
-        script << "at 12 tap Garage/Canvas/Board/Space0\n"
+        script << "at 0 set tutorial_step 58\n" // past the onboarding
+                  "at 12 tap Garage/Canvas/Board/Space0\n"
                   "at 14 drag Garage/Canvas/Board/Space0 Garage/Canvas/TrackArea\n";
     }
     const fs::path png = dir / "garage.png";

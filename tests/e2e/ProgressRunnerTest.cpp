@@ -73,7 +73,8 @@ int SecondsPastNoon(const std::string& text) {
 void WriteScript(const fs::path& file) {
     // A new game: both first crates opened, the cars lent to the earning track, then laps earn coins.
     std::ofstream out(file);
-    out << "at 12 tap Garage/Canvas/Board/Space0\n"
+    out << "at 0 set tutorial_step 58\n" // past the onboarding
+           "at 12 tap Garage/Canvas/Board/Space0\n"
            "at 14 drag Garage/Canvas/Board/Space0 Garage/Canvas/TrackArea\n"
            "at 31 tap Garage/Canvas/Board/Space1\n"
            "at 33 drag Garage/Canvas/Board/Space1 Garage/Canvas/TrackArea\n";

@@ -32,7 +32,8 @@ TEST(ServicesRunnerTest, AScriptedSessionLeavesItsEventsInOrderAndItsLevelAtTheS
     {
         // Two crates open into two cars of the first level, which are merged.
         std::ofstream script(work / "script.txt");
-        script << "at 12 tap Garage/Canvas/Board/Space0\n"
+        script << "at 0 set tutorial_step 58\n" // past the onboarding
+                  "at 12 tap Garage/Canvas/Board/Space0\n"
                   "at 31 tap Garage/Canvas/Board/Space1\n"
                   "at 33 drag Garage/Canvas/Board/Space1 Garage/Canvas/Board/Space0\n";
     }
@@ -49,9 +50,11 @@ TEST(ServicesRunnerTest, AScriptedSessionLeavesItsEventsInOrderAndItsLevelAtTheS
         EXPECT_EQ(line["params"]["appVersion"], "1.0.0") << line.dump();
     }
     // The lifetime earnings go to the leaderboard on the first frame and 30 s later; no score passes the
-    // plausibility check, so each post is a denied submission.
+    // plausibility check, so each post is a denied submission. The garage resumes the finished
+    // onboarding: its last step is reported as it is entered.
     EXPECT_EQ(names,
               (std::vector<std::string>{"af_content_view", "af_content_view", "DeniedLeaderboardSubmission",
+                                        "ReachedTutorialStep", "af_tutorial_completion",
                                         "DeniedLeaderboardSubmission", "af_level_achieved"}));
     EXPECT_EQ(lines[0]["params"]["test"], "WRENNA_ART");
     EXPECT_EQ(lines[1]["params"]["test"], "AGGR_CONTENT");

@@ -42,6 +42,7 @@ class GarageScenarioTest : public ScenarioFixture {
 };
 
 TEST_F(GarageScenarioTest, CratesOpenCarsMergeAndTheBoardSurvivesARelaunch) {
+    store.SetInt("tutorial_step", 58); // a player past the onboarding: crates drop from the start
     RegisterGameScenes();
     runtime().LoadFirstScene(SCENE_STARTUP);
     RunSeconds(3);

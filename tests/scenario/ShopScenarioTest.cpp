@@ -47,6 +47,7 @@ TEST(ShopScenario, AVideoAndGemsBuyCarsAndTheyAreThereAfterARelaunch) {
         options.platform = engine::PlatformMode::PHONE;
         app::Host host(options);
         host.store().SetInt("highestMergeUnlock", 12);
+        host.store().SetInt("tutorial_step", 58); // past the onboarding
         host.store().SetString("numGems", "20.00");
         ASSERT_TRUE(host.LoadScript(SCRIPT));
         host.Boot();

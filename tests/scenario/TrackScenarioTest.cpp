@@ -34,6 +34,7 @@ TEST_F(TrackScenarioTest, TwoLentCarsPayTheirLapsIntoTheCoinCounter) {
                                       R"({"lvl":-1,"recall":false,"crateState":0},)"
                                       R"({"lvl":-1,"recall":false,"crateState":0}]})");
     store.SetInt("highestMergeUnlock", 1);
+    store.SetInt("tutorial_step", 58); // past the onboarding: both cars may go to the track
     RegisterGameScenes();
     runtime().LoadFirstScene(SCENE_STARTUP);
     RunSeconds(3);
@@ -80,6 +81,7 @@ TEST_F(TrackScenarioTest, TwoLentCarsPayTheirLapsIntoTheCoinCounter) {
 }
 
 TEST_F(TrackScenarioTest, TheCameraButtonFliesToTheNextViewOfTheTrack) {
+    store.SetInt("tutorial_step", 58); // past the onboarding: its focus layer takes no press
     RegisterGameScenes();
     runtime().LoadFirstScene(SCENE_STARTUP);
     RunSeconds(3);

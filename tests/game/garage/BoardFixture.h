@@ -120,12 +120,22 @@ class Recorder : public engine::Component {
     bool allowDrops = true;
     bool blockMergeInteractions = false;
     bool allowAutoCrateOpens = true;
+    // Called when the new-car reveal reports its closing.
+    std::function<void()> hidReveal;
 
-    void Register() {
+    void RegisterGates() {
         using guidance::TutorialManager;
         TutorialManager::allowDrops.Set(this, [this] { return allowDrops; });
         TutorialManager::blockMergeInteractions.Set(this, [this] { return blockMergeInteractions; });
         TutorialManager::allowAutoCrateOpens.Set(this, [this] { return allowAutoCrateOpens; });
+        TutorialManager::hidMergeCarScene.Set(this, [this] {
+            if (hidReveal) hidReveal();
+        });
+    }
+
+    void Register() {
+        using guidance::TutorialManager;
+        RegisterGates();
         TutorialManager::mergeStatesReported.Subscribe(this, [this](const std::vector<MergeSpace*>& spaces) {
             Add(fmt::format("tutorial states {}", spaces.size()));
         });
@@ -247,6 +257,9 @@ class BoardFixture : public GameFixture {
     void LoadGarage() {
         menus::BuildCurrencyBar(nullptr);
         runtime().LoadFirstScene(SCENE_GARAGE);
+        // The board alone: the scene's onboarding is taken out and the recorder answers its gates.
+        if (auto* tutorial = guidance::TutorialManager::Instance()) engine::Destroy(tutorial->gameObject());
+        recorder->RegisterGates();
         // In place of the scene's shop, which registered at its creation: noted, then passed on.
         garage::CarScrollStore::redraw.Set(recorder, [this](bool) {
             timeline.Add("shop redraw");

@@ -32,7 +32,7 @@ class NewCarRevealTest : public BoardFixture {
         recorder->allowDrops = false;
         // The garage's own reveal answers, not the fixture's recorder.
         MergeCarScene::show().Clear();
-        guidance::TutorialManager::hidMergeCarScene.Set(recorder, [this] { ++hidReports; });
+        recorder->hidReveal = [this] { ++hidReports; };
     }
     // The garage, with the shop's scroll noted in place of the scene's shop (which registers as it is
     // created).

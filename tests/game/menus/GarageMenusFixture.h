@@ -32,6 +32,8 @@ class GarageMenusFixture : public ScenarioFixture {
 
     // Start-up, then the garage, then a few frames so every object has started.
     void StartGarage() {
+        // The menus of a player past the onboarding, unless a test stores a step of its own.
+        if (!store.HasKey("tutorial_step")) store.SetInt("tutorial_step", 58);
         RegisterGameScenes();
         runtime().LoadFirstScene(SCENE_STARTUP);
         RunSeconds(3);

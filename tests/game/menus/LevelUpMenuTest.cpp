@@ -168,8 +168,9 @@ TEST_F(LevelUpMenuTest, TheCheckInCueMovesOnFromLevelSix) {
         store.DeleteAll();
         SetUp();
         int cues = 0;
-        engine::HookOverride<void()> cue(guidance::TutorialManager::checkIn, [&] { ++cues; });
         StartWith(LevelStart(level) - 1);
+        // After the garage's onboarding has started (it answers the cue itself).
+        engine::HookOverride<void()> cue(guidance::TutorialManager::checkIn, [&] { ++cues; });
         MergeAndWaitForTheMenu();
         Tap(std::string(PANEL) + "/Buttons/AcceptButton");
         EXPECT_EQ(cues, level > 5 ? 1 : 0);
