@@ -58,7 +58,7 @@ TEST(ServicesRunnerTest, AScriptedSessionLeavesItsEventsInOrderAndItsLevelAtTheS
                                         "DeniedLeaderboardSubmission", "af_level_achieved"}));
     EXPECT_EQ(lines[0]["params"]["test"], "WRENNA_ART");
     EXPECT_EQ(lines[1]["params"]["test"], "AGGR_CONTENT");
-    EXPECT_EQ(lines[4]["params"]["af_level"], "1");
+    EXPECT_EQ(lines[6]["params"]["af_level"], "1");
 
     std::ifstream dumpFile(work / "dump.json");
     const auto dump = nlohmann::json::parse(dumpFile, nullptr, false);

@@ -11,6 +11,7 @@
 #include "game/garage/MergeableObjectFactory.h"
 #include "game/guidance/StepTable.h"
 #include "game/guidance/TutorialManager.h"
+#include "game/menus/Submenus.h"
 #include "game/race/RaceController.h"
 #include "tests/game/guidance/OnboardingFixture.h"
 
@@ -232,17 +233,21 @@ TEST_F(OnboardingTest, TheCrateStepWithNoCrateOnTheBoardGivesItAgain) {
     EXPECT_EQ(step(), +E_TUTORIALSTEP::GOOD_JOB_2) << "closing the reveal goes on";
 }
 
-TEST_F(OnboardingTest, AKillInsideTheSpeedBoostMenuGoesOnWithoutItsButtons) {
+TEST_F(OnboardingTest, AKillInsideTheSpeedBoostMenuResumesAtItsButtonAndGoesOnThroughTheMenu) {
     store.SetInt("tutorial_step", 36);
     store.SetInt("highestMergeUnlock", 5);
     StartGarage();
-    // Resumed where the menu is opened; with no speed-boost button there the step is passed over.
+    // The menu is shut after a restart: the player is taken back to the button that opens it.
     RunGame(TutorialManager::MISSING_BUTTON_GRACE + 0.5);
+    ASSERT_EQ(step(), +E_TUTORIALSTEP::SPEED_BOOST_MENU);
+    TapOn("Garage/Hud/SpeedBoostButton");
+    RunGame(0.5);
     ASSERT_EQ(step(), +E_TUTORIALSTEP::SPEED_BOOST_EXPLANATION);
+    EXPECT_EQ(menus::Submenus::Instance()->CurrentSubmenu(), menus::SubmenuType::SPEED_BOOST);
+    RunGame(1.2);
     TapTalk();
-    RunGame(TutorialManager::MISSING_BUTTON_GRACE * 2 + 1);
-    EXPECT_EQ(step(), +E_TUTORIALSTEP::NEW_5)
-        << "the menu's steps have nothing to press, so the player goes on";
+    RunGame(TutorialManager::MISSING_BUTTON_GRACE + 0.5);
+    EXPECT_EQ(step(), +E_TUTORIALSTEP::SPEED_BOOST_BUY) << "its buy buttons are there to press";
 }
 
 TEST_F(OnboardingTest, AKillAtTheWheelsCollectStepResumesAtTheBossTalk) {

@@ -45,8 +45,7 @@ TEST_F(RewardMenusTest, TheGarageButtonsOpenTheirMenus) {
     };
     for (const Case& c :
          {Case{"Garage/Canvas/MissionsButton", SubmenuType::MISSIONS, "Missions"},
-          Case{"Garage/Canvas/PrizeWheelButton", SubmenuType::VIP, "PrizeWheel"},
-          Case{"Garage/Canvas/LeaderboardButton", SubmenuType::LEADERBOARDS, "Leaderboard"}}) {
+          Case{"Garage/Canvas/PrizeWheelButton", SubmenuType::VIP, "PrizeWheel"}}) {
         SCOPED_TRACE(c.panel);
         Tap(c.button);
         Step();
@@ -55,9 +54,12 @@ TEST_F(RewardMenusTest, TheGarageButtonsOpenTheirMenus) {
         submenus()->Dismiss();
         Step();
     }
-    // The leaderboard, opened without the navigator's close button, closes with its own.
-    Tap("Garage/Canvas/LeaderboardButton");
+    // The onboarding never shows the leaderboard's garage button; the menu still opens through the
+    // navigator, without the navigator's close button, and closes with its own.
+    EXPECT_FALSE(Shown("Garage/Canvas/LeaderboardButton"));
+    submenus()->OpenLeaderboardMenu();
     Step();
+    EXPECT_EQ(submenus()->CurrentSubmenu(), SubmenuType::LEADERBOARDS);
     EXPECT_TRUE(Shown("Garage/Menus/Submenu/Leaderboard/Loading"));
     RunSeconds(5.2);
     EXPECT_TRUE(Shown("Garage/Menus/Submenu/Leaderboard/LoadFailed")) << "the stand-in service never answers";
