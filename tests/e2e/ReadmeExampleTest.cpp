@@ -62,23 +62,6 @@ TEST(ReadmeExampleTest, TheRunnerExampleRunsAsShownAndDoesWhatItSays) {
     const std::string prefix = std::string("rm -rf demo-data && ") + RUNNER + " ";
     ASSERT_EQ(command.rfind(prefix, 0), 0u) << "the command as this test expects it: " << command;
     ASSERT_NE(command.find("--script demo.txt"), std::string::npos);
-    // The first merge opens the new-car reveal over the board; the example closes it a second after the
-    // merge (until the README's block says so itself with this tap).
-    const std::string closeReveal = "tap Garage/Menus/Submenu/NewCar/Card/CloseButton";
-    if (script.find(closeReveal) == std::string::npos) {
-        const size_t merge = script.find(" drag Garage/Canvas/Board/Space1 Garage/Canvas/Board/Space0\n");
-        ASSERT_NE(merge, std::string::npos) << "the example merges the two crates' cars";
-        const size_t lineStart =
-            script.rfind('\n', merge) == std::string::npos ? 0 : script.rfind('\n', merge) + 1;
-        const double at = std::stod(script.substr(lineStart + 3, merge - lineStart - 3));
-        const size_t lineEnd = script.find('\n', merge) + 1;
-        script.insert(lineEnd, "at " + std::to_string(at + 1) + " " + closeReveal + "\n");
-    }
-    // The example plays a free garage: a player past the onboarding (until the README's block says so
-    // itself with this line).
-    if (script.find("set tutorial_step") == std::string::npos)
-        script = "at 0 set tutorial_step 58\n" + script;
-
     const fs::path work = fs::path(PITLANE_TEST_TMP) / "e2e" / "readme";
     fs::remove_all(work);
     fs::create_directories(work);
