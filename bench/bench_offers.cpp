@@ -3,8 +3,8 @@
 // the tabs refreshed once a second).
 
 #include "bench/BenchFixture.h"
-#include "game/menus/SpecialOfferManager.h"
-#include "game/menus/SpecialOfferPopup.h"
+#include "game/menus/OfferManager.h"
+#include "game/menus/OfferPopup.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,7 +10,7 @@
 #include "game/guidance/TutorialFocus.h"
 #include "game/guidance/TutorialManager.h"
 #include "game/menus/CurrencyUI.h"
-#include "game/menus/SpecialOfferManager.h"
+#include "game/menus/OfferManager.h"
 #include "game/menus/Submenus.h"
 #include "game/menus/XPManager.h"
 #include "game/services/AdController.h"

@@ -8,8 +8,8 @@
 #include "game/guidance/CharacterOverlayController.h"
 #include "game/menus/CurrencyUI.h"
 #include "game/menus/InfoAnimController.h"
-#include "game/menus/SpecialOfferManager.h"
-#include "game/menus/SpecialOfferPopup.h"
+#include "game/menus/OfferManager.h"
+#include "game/menus/OfferPopup.h"
 
 #include <fmt/format.h>
 

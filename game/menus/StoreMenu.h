@@ -7,7 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Ui.h"
 #include "game/menus/MenuShells.h"
-#include "game/menus/SpecialOffer.h"
+#include "game/menus/OfferRecord.h"
 
 #include <nlohmann/json.hpp>
 #include <vector>

@@ -4,9 +4,9 @@
 #include "engine/ui/Ui.h"
 #include "game/core/Localizer.h"
 #include "game/guidance/CharacterOverlayController.h"
-#include "game/menus/SpecialOfferManager.h"
-#include "game/menus/SpecialOfferPopup.h"
-#include "game/menus/SpecialOfferTabs.h"
+#include "game/menus/OfferManager.h"
+#include "game/menus/OfferPopup.h"
+#include "game/menus/OfferTabs.h"
 #include "game/ui/UiKit.h"
 
 #include <string>

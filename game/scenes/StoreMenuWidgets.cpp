@@ -1,7 +1,7 @@
 #include "engine/ui/Ui.h"
 #include "game/core/Localizer.h"
 #include "game/core/Util.h"
-#include "game/menus/SpecialOffer.h"
+#include "game/menus/OfferRecord.h"
 #include "game/menus/StoreMenu.h"
 #include "game/scenes/OfferWidgets.h"
 #include "game/ui/UiKit.h"

@@ -6,7 +6,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/ui/Ui.h"
 #include "game/core/Singleton.h"
-#include "game/menus/SpecialOffer.h"
+#include "game/menus/OfferRecord.h"
 
 #include <nlohmann/json.hpp>
 #include <string>

@@ -1,4 +1,4 @@
-#include "game/menus/SpecialOffer.h"
+#include "game/menus/OfferRecord.h"
 
 #include "engine/core/Seams.h"
 #include "engine/platform/Log.h"

@@ -8,7 +8,7 @@
 #include "engine/core/Routine.h"
 #include "engine/ui/Ui.h"
 #include "game/core/Singleton.h"
-#include "game/menus/SpecialOffer.h"
+#include "game/menus/OfferRecord.h"
 
 #include <functional>
 #include <nlohmann/json.hpp>

@@ -1,8 +1,8 @@
-#include "game/menus/SpecialOfferTabs.h"
+#include "game/menus/OfferTabs.h"
 
 #include "game/core/GameClock.h"
 #include "game/core/Util.h"
-#include "game/menus/SpecialOfferManager.h"
+#include "game/menus/OfferManager.h"
 
 namespace pitlane::menus {
 

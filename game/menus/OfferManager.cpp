@@ -1,4 +1,4 @@
-#include "game/menus/SpecialOfferManager.h"
+#include "game/menus/OfferManager.h"
 
 #include "engine/core/Dump.h"
 #include "engine/core/Time.h"
@@ -10,8 +10,8 @@
 #include "game/garage/MergeableObject.h"
 #include "game/guidance/CharacterOverlayController.h"
 #include "game/guidance/TutorialManager.h"
-#include "game/menus/SpecialOfferPopup.h"
-#include "game/menus/SpecialOfferTabs.h"
+#include "game/menus/OfferPopup.h"
+#include "game/menus/OfferTabs.h"
 #include "game/menus/StoreMenu.h"
 #include "game/services/AnalyticsManager.h"
 #include "game/services/TestingManager.h"
@@ -150,7 +150,7 @@ bool SpecialOfferManager::TryShowOffer() {
             return false;
         }
         const double minutes = OfferRandom().Range(static_cast<float>(minutesBetweenBigOffers_min),
-                                                    static_cast<float>(minutesBetweenBigOffers_max));
+                                                   static_cast<float>(minutesBetweenBigOffers_max));
         nextBigOfferTime = now.AddMinutes(minutes);
         ZeltPlayerPrefs::SetTime(keys::NEXT_BIG_OFFER, nextBigOfferTime);
         offer->expiryTime = now.AddMinutes(offer->expiryDurationMinutes);
@@ -162,9 +162,9 @@ bool SpecialOfferManager::TryShowOffer() {
         }
         const double minutes = Aggressive()
                                    ? OfferRandom().RangeInclusive(aggressiveMinutesBetweenSmallOffers_min,
-                                                                   aggressiveMinutesBetweenSmallOffers_max)
+                                                                  aggressiveMinutesBetweenSmallOffers_max)
                                    : OfferRandom().Range(static_cast<float>(minutesBetweenSmallOffers_min),
-                                                          static_cast<float>(minutesBetweenSmallOffers_max));
+                                                         static_cast<float>(minutesBetweenSmallOffers_max));
         nextSmallOfferTime = now.AddMinutes(minutes);
         ZeltPlayerPrefs::SetTime(keys::NEXT_SMALL_OFFER, nextSmallOfferTime);
     }

@@ -11,7 +11,7 @@
 #include "game/garage/RaceArea.h"
 #include "game/guidance/CharacterOverlayController.h"
 #include "game/menus/CurrencyUI.h"
-#include "game/menus/SpecialOfferManager.h"
+#include "game/menus/OfferManager.h"
 #include "game/menus/SpeedBoostMenu.h"
 #include "game/menus/Submenus.h"
 #include "game/services/AdController.h"
@@ -131,8 +131,8 @@ void SpecialOfferManager::AwardMysteryCars(int baseLevel, bool first) {
     if (!board) return;
     const int cap = garage::MergeableObject::HighestPurchasableLevel();
     for (int i = 0; i < MYSTERY_CAR_COUNT; ++i) {
-        const int up =
-            Util::WeightedChoice({MYSTERY_ONE_UP_WEIGHT, MYSTERY_TWO_UP_WEIGHT}, std::vector<int>{1, 2}, &OfferRandom());
+        const int up = Util::WeightedChoice({MYSTERY_ONE_UP_WEIGHT, MYSTERY_TWO_UP_WEIGHT},
+                                            std::vector<int>{1, 2}, &OfferRandom());
         const bool parked =
             PlaceCar(*board, std::min(baseLevel + up, cap), E_MERGESPACECRATESTATE::BOX_PRIZE);
         if (!first && parked) ChaChing();

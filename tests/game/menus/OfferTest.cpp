@@ -6,8 +6,8 @@
 #include "game/core/GameController.h"
 #include "game/core/GamePaths.h"
 #include "game/garage/MergeableObject.h"
-#include "game/menus/SpecialOfferManager.h"
-#include "game/menus/SpecialOfferPopup.h"
+#include "game/menus/OfferManager.h"
+#include "game/menus/OfferPopup.h"
 #include "game/menus/StoreMenu.h"
 #include "tests/game/services/ServicesFixture.h"
 

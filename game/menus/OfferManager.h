@@ -6,15 +6,15 @@
 // and lets old offers expire; buying an offer awards its contents. The active offers are stored as JSON
 // under "specialOffers".
 //
-// Split by concern: SpecialOfferManager.cpp (start-up, schedule, generation, states) and
-// SpecialOfferAward.cpp (the award of the contents, the profile and its masks).
+// Split by concern: OfferManager.cpp (start-up, schedule, generation, states) and
+// OfferAward.cpp (the award of the contents, the profile and its masks).
 //
 // An active big offer is a copy of its catalogue entry: what happens to it while it is shown (its
 // expiry, its price turned into gems) leaves the catalogue as the editor made it.
 
 #include "engine/core/Seams.h"
 #include "game/core/Singleton.h"
-#include "game/menus/SpecialOffer.h"
+#include "game/menus/OfferRecord.h"
 
 #include <nlohmann/json.hpp>
 #include <string>

@@ -1,4 +1,4 @@
-#include "game/menus/SpecialOfferPopup.h"
+#include "game/menus/OfferPopup.h"
 
 #include "game/core/GameClock.h"
 #include "game/core/GameController.h"
@@ -9,7 +9,7 @@
 #include "game/garage/MergeableObjectFactory.h"
 #include "game/guidance/CharacterOverlayController.h"
 #include "game/menus/InfoAnimController.h"
-#include "game/menus/SpecialOfferManager.h"
+#include "game/menus/OfferManager.h"
 #include "game/services/AdController.h"
 
 #include <cmath>
